@@ -1,27 +1,24 @@
 #include "picture/placement.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 
-// The rule is defined by the x87 80-bit format (64-bit significand); a long
-// double of any other width would change some results by a pixel.
-static_assert(std::numeric_limits<long double>::digits == 64,
-              "the fitting rule needs the 80-bit extended long double of x86");
+#include "picture/extended_rounding.h"
 
 namespace {
 
+int ClampToInt(std::int64_t value) {
+    return static_cast<int>(std::clamp<std::int64_t>(value, std::numeric_limits<int>::min(),
+                                                     std::numeric_limits<int>::max()));
+}
+
 // The aspect ratio is formed in extended precision but kept as a double.
-double AspectRatio(int w, int h) {
-    return static_cast<double>(static_cast<long double>(w) / static_cast<long double>(h));
-}
+double AspectRatio(int w, int h) { return ExtendedRatio(w, h); }
 
-int TruncQuotient(int side, double a) {
-    return static_cast<int>(static_cast<long double>(side) / static_cast<long double>(a));
-}
+int TruncQuotient(int side, double a) { return ClampToInt(TruncExtendedQuotient(side, a)); }
 
-int TruncProduct(int side, double a) {
-    return static_cast<int>(static_cast<long double>(side) * static_cast<long double>(a));
-}
+int TruncProduct(int side, double a) { return ClampToInt(TruncExtendedProduct(side, a)); }
 
 struct Size {
     int width;

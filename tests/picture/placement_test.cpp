@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <cmath>
+#include <cstdio>
 #include <ostream>
 
 #include "picture/placement.h"
+#include "tests/picture/x87_reference.h"
 
 namespace {
 
@@ -134,6 +137,91 @@ TEST(Placement, CasesWhereDoublesDifferAreCovered) {
         SCOPED_TRACE(::testing::PrintToString(c));
         EXPECT_EQ(PlacementRect(c.w, c.h, c.cw, c.ch, c.flags), Expected(c));
         EXPECT_NE(DoubleOnlyPlacement(c.w, c.h, c.cw, c.ch), Expected(c));
+    }
+}
+
+// Rows recorded on x86-64 from the 80-bit rule: picture and box sides, flags
+// (1 centre, 2 proportional, 4 stretch) and the rectangle. Most are cases where
+// double arithmetic gives another rectangle, so they pin down the rounding on
+// targets without an 80-bit long double.
+struct Recorded {
+    int w, h, cw, ch, flags;
+    int left, top, width, height;
+};
+
+const Recorded kRecorded[] = {
+#include "tests/picture/placement_x87_table.inc"
+};
+
+TPlacementFlags FlagsOf(int bits) { return {(bits & 1) != 0, (bits & 2) != 0, (bits & 4) != 0}; }
+
+TEST(Placement, MatchesTheRecordedX87Table) {
+    ASSERT_GT(std::size(kRecorded), 1000u);
+    for (const Recorded& r : kRecorded) {
+        const QRect expected(r.left, r.top, r.width, r.height);
+        EXPECT_EQ(PlacementRect(r.w, r.h, r.cw, r.ch, FlagsOf(r.flags)), expected)
+            << r.w << "x" << r.h << " in " << r.cw << "x" << r.ch << " flags " << r.flags;
+        if (x87::Available()) {
+            EXPECT_EQ(x87::Placement(r.w, r.h, r.cw, r.ch, FlagsOf(r.flags)), expected);
+        }
+    }
+}
+
+struct RandomCase {
+    int w, h, cw, ch;
+    TPlacementFlags flags;
+};
+
+RandomCase NextCase(x87::SideSource& source) {
+    RandomCase c{};
+    source.Picture(c.w, c.h);
+    if (source.Pick(50) == 0)
+        c.w = c.h = 0;
+    c.cw = source.Pick(30) == 0 ? 0 : source.Side();
+    c.ch = source.Pick(30) == 0 ? 0 : source.Side();
+    c.flags = source.Flags();
+    return c;
+}
+
+bool DoublesDiffer(const RandomCase& c) {
+    const bool scaled = c.flags.proportional && (c.flags.stretch || c.w > c.cw || c.h > c.ch);
+    return scaled && c.flags.center && c.w > 0 && c.h > 0 &&
+           DoubleOnlyPlacement(c.w, c.h, c.cw, c.ch) != x87::Placement(c.w, c.h, c.cw, c.ch, c.flags);
+}
+
+TEST(Placement, MatchesTheX87RuleOnARandomTable) {
+    if (!x87::Available())
+        GTEST_SKIP() << "no 80-bit long double on this target";
+    x87::SideSource source(15);
+    int doublesDiffer = 0;
+    for (int n = 0; n < 1000000; ++n) {
+        const RandomCase c = NextCase(source);
+        ASSERT_EQ(PlacementRect(c.w, c.h, c.cw, c.ch, c.flags), x87::Placement(c.w, c.h, c.cw, c.ch, c.flags))
+            << c.w << "x" << c.h << " in " << c.cw << "x" << c.ch;
+        doublesDiffer += DoublesDiffer(c);
+    }
+    EXPECT_GT(doublesDiffer, 500);
+}
+
+// Writes the recorded table; run with --gtest_also_run_disabled_tests on x86-64
+// to make it again.
+TEST(Placement, DISABLED_RecordX87Table) {
+    ASSERT_TRUE(x87::Available());
+    QFile out(QUIMBLY_SOURCE_DIR "/tests/picture/placement_x87_table.inc");
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    x87::SideSource source(20261212);
+    int differing = 0;
+    int plain = 0;
+    while (differing < 1500 || plain < 500) {
+        const RandomCase c = NextCase(source);
+        const bool differs = DoublesDiffer(c);
+        if (differs ? differing++ >= 1500 : plain++ >= 500)
+            continue;
+        const QRect r = x87::Placement(c.w, c.h, c.cw, c.ch, c.flags);
+        const int bits = int(c.flags.center) | int(c.flags.proportional) << 1 | int(c.flags.stretch) << 2;
+        out.write(QString::asprintf("{%d, %d, %d, %d, %d, %d, %d, %d, %d},\n", c.w, c.h, c.cw, c.ch, bits,
+                                       r.left(), r.top(), r.width(), r.height())
+                      .toUtf8());
     }
 }
 
