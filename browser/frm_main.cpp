@@ -18,6 +18,7 @@
 #include "toolkit/application.h"
 #include "toolkit/directory_list_box.h"
 #include "toolkit/drive_combo_box.h"
+#include "toolkit/error_log.h"
 #include "toolkit/file_list_box.h"
 #include "toolkit/panel.h"
 #include "toolkit/splitter.h"
@@ -242,4 +243,5 @@ void TfrmMain::ShareShortcutsWith(QWidget* window) {
         window->addActions({mnuImgOpen, mnuImgC, mnuSlideOpen});
 }
 
-void TfrmMain::IgnoreException(QObject* /*sender*/, const Exception& /*error*/) {}
+// Nothing reaches the user; the error is only traced.
+void TfrmMain::IgnoreException(QObject* sender, const Exception& error) { LogDroppedError(sender, error); }

@@ -9,6 +9,7 @@
 #include "browser/frm_main.h"
 #include "toolkit/application.h"
 #include "toolkit/directory_list_box.h"
+#include "toolkit/error_log.h"
 #include "toolkit/file_list_box.h"
 #include "toolkit/image.h"
 
@@ -64,8 +65,10 @@ void LoadThumbnail(TImage& box, const QString& path) {
     // walk goes on with the next file.
     try {
         box.Picture()->LoadFromFile(path);
-    } catch (const Exception&) {
-    } catch (const std::bad_alloc&) {
+    } catch (const Exception& e) {
+        LogDroppedError(&box, e, path);
+    } catch (const std::bad_alloc& e) {
+        LogDroppedError(&box, e, path);
     }
 }
 

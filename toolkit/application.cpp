@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include "toolkit/error_log.h"
 #include "toolkit/help_bridge.h"
 #include "toolkit/help_context.h"
 
@@ -29,7 +30,8 @@ void TApplication::HandleException(QObject* sender, std::exception_ptr error) {
         grabber->releaseMouse();
     try {
         std::rethrow_exception(error);
-    } catch (const EAbort&) {
+    } catch (const EAbort& e) {
+        LogDroppedError(sender, e);
     } catch (const Exception& e) {
         if (OnException)
             OnException(sender, e);

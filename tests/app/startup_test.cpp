@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QPointer>
 #include <QSlider>
 #include <QTimer>
 
@@ -10,7 +11,9 @@
 #include "slideshow/frm_slide.h"
 #include "slideshow/frm_time.h"
 #include "tests/support/app_fixture.h"
+#include "tests/support/error_log_recorder.h"
 #include "toolkit/application.h"
+#include "toolkit/create_form.h"
 
 using StartUpTest = AppFixture;
 
@@ -22,8 +25,9 @@ TEST_F(StartUpTest, CreatesFourWindowsInOrderWithMainFirst) {
     ASSERT_NE(frmTime, nullptr);
     EXPECT_EQ(Application->MainForm, frmMain);
     EXPECT_EQ(Application->Title, QStringLiteral("クインブリ"));
-    // frmTime read its interval from the already existing frmSlide.
-    EXPECT_EQ(frmTime->tkbSlide->value(), frmSlide->intSlideTime);
+    // The slide show starts at one second a picture, and the interval dialog shows that.
+    EXPECT_EQ(frmSlide->intSlideTime, 1);
+    EXPECT_EQ(frmTime->tkbSlide->value(), 1);
     EXPECT_EQ(frmSlide->intSlideNext, 1);
     EXPECT_FALSE(frmAbout->isVisible());
     EXPECT_FALSE(frmSlide->isVisible());
@@ -33,20 +37,35 @@ TEST_F(StartUpTest, CreatesFourWindowsInOrderWithMainFirst) {
     EXPECT_EQ(frmMain->intViewCount, 0);
 }
 
-TEST_F(StartUpTest, ErrorsAfterStartUpAreSilent) {
+// The interval dialog takes its value from the slide show when it is created.
+TEST_F(StartUpTest, IntervalDialogStartsFromTheSlideShowsInterval) {
+    StartProgram();
+    frmSlide->intSlideTime = 7;
+    TfrmTime* dialog = nullptr;
+    CreateForm(dialog);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->tkbSlide->value(), 7);
+    EXPECT_EQ(Application->MainForm, frmMain);
+    delete dialog;
+}
+
+TEST_F(StartUpTest, ErrorsAfterStartUpAreSilentButTraced) {
     StartProgram();
     MessageBoxRecorder boxes;
+    ErrorLogRecorder log;
     Guard(frmMain, [] { throw EFOpenError(QStringLiteral("ファイル x は開けません")); });
     EXPECT_TRUE(boxes.texts.isEmpty());
+    EXPECT_EQ(log.lines, QStringList{"dropped EFOpenError from TfrmMain frmMain - ファイル x は開けません"});
 }
 
 TEST_F(StartUpTest, ClosingOtherWindowsHidesTheSameObject) {
     StartProgram();
-    TfrmAbout* about = frmAbout;
+    const QPointer<TfrmAbout> about = frmAbout;
     about->show();
     about->close();
+    ASSERT_FALSE(about.isNull()) << "closing deleted the window";
     EXPECT_FALSE(about->isVisible());
-    EXPECT_EQ(frmAbout, about);
+    EXPECT_EQ(frmAbout, about.data());
     about->show();
     EXPECT_TRUE(about->isVisible());
     about->close();

@@ -3,10 +3,13 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <new>
 #include <stdexcept>
 
 #include "tests/support/app_fixture.h"
+#include "tests/support/error_log_recorder.h"
 #include "toolkit/application.h"
+#include "toolkit/error_log.h"
 
 namespace {
 
@@ -17,10 +20,14 @@ struct HookScope {
 
 }  // namespace
 
-TEST(ErrorRoutine, AbortIsDroppedEvenWithoutHook) {
+TEST(ErrorRoutine, AbortIsDroppedEvenWithoutHookButTraced) {
     MessageBoxRecorder boxes;
-    Guard(nullptr, [] { throw EAbort(); });
+    ErrorLogRecorder log;
+    QObject sender;
+    sender.setObjectName(QStringLiteral("tlbMain"));
+    Guard(&sender, [] { throw EAbort(); });
     EXPECT_TRUE(boxes.texts.isEmpty());
+    EXPECT_EQ(log.lines, QStringList{"dropped EAbort from QObject tlbMain - Operation aborted"});
 }
 
 TEST(ErrorRoutine, HookReceivesSenderAndErrorAndNothingIsShown) {
@@ -55,39 +62,79 @@ TEST(ErrorRoutine, ForeignErrorsGetTheGenericBoxEvenWithAHook) {
     EXPECT_EQ(boxes.texts[0], QStringLiteral("boom"));
 }
 
-TEST(ErrorRoutine, FailingSignalHandlerStopsAtTheFailingStep) {
-    HookScope hook([](QObject*, const Exception&) {});
-    QPushButton button;
-    QStringList steps;
-    On(&button, &QPushButton::clicked, &button, [&] {
-        steps << "before";
-        throw EInvalidGraphic(QStringLiteral("x"));
-        steps << "after";
+// A handler that fails reaches the hook with its sender, and the element
+// still works: the next click runs the handler again.
+TEST(ErrorRoutine, FailingClickHandlerReachesTheHookAndTheButtonStillWorks) {
+    QStringList errors;
+    QList<QObject*> senders;
+    HookScope hook([&](QObject* sender, const Exception& e) {
+        senders << sender;
+        errors << e.Message();
     });
-    button.click();
-    button.click();
-    EXPECT_EQ(steps, (QStringList{"before", "before"}));
+    QPushButton button;
+    button.resize(80, 24);
+    button.show();
+    int runs = 0;
+    On(&button, &QPushButton::clicked, &button, [&] {
+        if (++runs == 1)
+            throw EInvalidGraphic(QStringLiteral("x"));
+    });
+    QTest::mouseClick(&button, Qt::LeftButton);
+    QTest::mouseClick(&button, Qt::LeftButton);
+    EXPECT_EQ(runs, 2);
+    EXPECT_EQ(errors, QStringList{"x"});
+    EXPECT_EQ(senders, QList<QObject*>{&button});
 }
 
+// The trace is silent unless a logging rule turns it on; then each line names
+// the error's class, the sender and what it was working on.
+TEST(ErrorTrace, SilentByDefault) {
+    if (qEnvironmentVariableIsSet("QT_LOGGING_RULES"))
+        GTEST_SKIP() << "logging rules set from outside";
+    ErrorLogRecorder log(false);
+    LogDroppedError(nullptr, EJPEG(QStringLiteral("JPEG エラー #42")));
+    EXPECT_TRUE(log.lines.isEmpty());
+}
+
+TEST(ErrorTrace, NamesClassSenderSubjectAndMessage) {
+    ErrorLogRecorder log;
+    QPushButton button;
+    button.setObjectName(QStringLiteral("cmdOK"));
+    QObject unnamed;
+    LogDroppedError(&button, EJPEG(QStringLiteral("JPEG エラー #42")), QStringLiteral("/tmp/写真/a.jpg"));
+    LogDroppedError(&unnamed, EReadError(QStringLiteral("ストリームからの読み込みエラー")));
+    LogDroppedError(nullptr, std::bad_alloc());
+    const QStringList expected{
+        QStringLiteral("dropped EJPEG from QPushButton cmdOK (/tmp/写真/a.jpg) - JPEG エラー #42"),
+        QStringLiteral("dropped EReadError from QObject - ストリームからの読み込みエラー"),
+        QStringLiteral("dropped std::bad_alloc from (none) - std::bad_alloc"),
+    };
+    EXPECT_EQ(log.lines, expected);
+}
+
+// Enter and Esc each close the box from its own modal loop; a box the key
+// left open is closed after five seconds and fails the test.
 TEST(MessageBox, CaptionTitleSingleOkButtonEnterAndEscDismiss) {
     Application->Title = QStringLiteral("クインブリ");
     for (int key : {Qt::Key_Return, Qt::Key_Escape}) {
+        SCOPED_TRACE(key);
         QString caption;
         QStringList buttons;
-        bool dismissed = false;
+        bool openAfterKey = true;
         auto connection = QObject::connect(Application, &TApplication::messageBoxShown,
                                            [&](QDialog* box, const QString& c, const QString&) {
                                                caption = c;
                                                for (auto* b : box->findChildren<QPushButton*>())
                                                    buttons << b->text();
-                                               QTimer::singleShot(0, box, [box, key] {
+                                               QTimer::singleShot(0, box, [box, key, &openAfterKey] {
                                                    QTest::keyClick(box, Qt::Key(key));
+                                                   openAfterKey = box->isVisible();
                                                });
+                                               QTimer::singleShot(5000, box, &QDialog::reject);
                                            });
         Application->MessageBox(QStringLiteral("表示できる画像は300枚までです。"));
-        dismissed = true;
         QObject::disconnect(connection);
-        EXPECT_TRUE(dismissed);
+        EXPECT_FALSE(openAfterKey);
         EXPECT_EQ(caption, QStringLiteral("クインブリ"));
         EXPECT_EQ(buttons, QStringList{"OK"});
     }
