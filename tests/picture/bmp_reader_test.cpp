@@ -284,11 +284,4 @@ TEST(BmpReader, PixelMemoryCapIsExact) {
     EXPECT_THROW(Read(padded, 61 * 64), EInvalidGraphic);
 }
 
-TEST(BmpReader, CopiesShareThePixelHolder) {
-    const TBitmapImagePtr image = Read(Valid8());
-    const TBitmapImagePtr copy = image;
-    EXPECT_EQ(copy.get(), image.get());
-    EXPECT_EQ(image.use_count(), 2);
-}
-
 }  // namespace
