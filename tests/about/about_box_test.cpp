@@ -1,8 +1,7 @@
-// The about box: settings, element bounds, placement and keys.
+// The about box: settings, what it shows, placement and keys.
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QDir>
 #include <QFontInfo>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -10,13 +9,40 @@
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
+#include <functional>
 
 #include "about/frm_about.h"
 #include "browser/frm_main.h"
+#include "resources/glyphs.h"
 #include "tests/support/app_fixture.h"
+#include "tests/support/screenshots.h"
 #include "toolkit/application.h"
 
 namespace {
+
+// The smallest rectangle holding every pixel of area that passes the test.
+QRect Extent(const QImage& shot, const QRect& area, const std::function<bool(QRgb)>& test) {
+    QRect extent;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (test(shot.pixel(x, y)))
+                extent |= QRect(x, y, 1, 1);
+    return extent;
+}
+
+bool Dark(QRgb pixel) { return qGray(pixel) < 100; }
+
+// Rows of area holding dark pixels, as bands of consecutive rows.
+int TextLines(const QImage& shot, const QRect& area) {
+    int lines = 0;
+    bool inLine = false;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        const bool dark = !Extent(shot, QRect(area.left(), y, area.width(), 1), Dark).isEmpty();
+        lines += dark && !inLine;
+        inLine = dark;
+    }
+    return lines;
+}
 
 class AboutBoxTest : public AppFixture {
 protected:
@@ -59,23 +85,6 @@ TEST_F(AboutBoxTest, SettingsAndElements) {
     EXPECT_EQ(frmAbout->HelpContext, 0);
     EXPECT_FALSE(frmAbout->isVisible());
 
-    struct Row {
-        const char* name;
-        QWidget* element;
-        QWidget* parent;
-        QRect bounds;
-    };
-    const Row rows[] = {
-        {"pnlMain", frmAbout->pnlMain, frmAbout, {8, 8, 417, 169}},
-        {"imgIcon", frmAbout->imgIcon, frmAbout->pnlMain, {16, 16, 32, 32}},
-        {"pnlLine", frmAbout->pnlLine, frmAbout->pnlMain, {0, 88, 417, 2}},
-        {"memWarning", frmAbout->memWarning, frmAbout->pnlMain, {16, 108, 385, 45}},
-        {"cmdOK", frmAbout->cmdOK, frmAbout, {328, 184, 97, 20}},
-    };
-    for (const Row& row : rows) {
-        EXPECT_EQ(row.element->parentWidget(), row.parent) << row.name;
-        EXPECT_EQ(row.element->geometry(), row.bounds) << row.name;
-    }
     // Labels are sized to their texts.
     EXPECT_EQ(frmAbout->lblTitle->text(), QStringLiteral("クインブリ"));
     EXPECT_EQ(frmAbout->lblTitle->pos(), QPoint(72, 16));
@@ -99,6 +108,50 @@ TEST_F(AboutBoxTest, SettingsAndElements) {
     EXPECT_FALSE(frmAbout->memWarning->isEnabled());
     EXPECT_EQ(frmAbout->cmdOK->text(), QStringLiteral("OK"));
     EXPECT_TRUE(frmAbout->cmdOK->isDefault());
+}
+
+// Where each element appears in the rendered box, found from its pixels.
+TEST_F(AboutBoxTest, ElementsAppearWhereTheLayoutPutsThem) {
+    frmAbout->show();
+    const QImage shot = frmAbout->grab().toImage();
+    frmAbout->Close();
+    ASSERT_EQ(shot.size(), QSize(433, 209));
+    const QRgb face = shot.pixel(0, 0);
+    auto drawn = [face](QRgb pixel) { return pixel != face; };
+
+    // The raised panel's frame, and the OK button under it, right edges aligned;
+    // only the window's face between and around them.
+    const QRect panel(8, 8, 417, 169);
+    EXPECT_EQ(Extent(shot, QRect(0, 0, 433, 180), drawn), panel);
+    EXPECT_EQ(Extent(shot, QRect(0, 178, 433, 31), drawn), QRect(328, 184, 97, 20));
+    EXPECT_EQ(TextLines(shot, QRect(330, 186, 93, 16)), 1) << "the caption inside the button";
+
+    // The separating line: a light row over a dark one across the whole panel.
+    for (int x = panel.left() + 4; x <= panel.right() - 4; ++x) {
+        ASSERT_GT(qGray(shot.pixel(x, 96)), qGray(shot.pixel(x, 95))) << x;
+        ASSERT_LT(qGray(shot.pixel(x, 97)), qGray(shot.pixel(x, 98))) << x;
+    }
+
+    // The icon's opaque pixels, unchanged, at the panel's top left.
+    const QImage icon = AppIconPixmap(32).toImage().convertToFormat(QImage::Format_ARGB32);
+    int opaque = 0;
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x)
+            if (qAlpha(icon.pixel(x, y)) == 255) {
+                ++opaque;
+                EXPECT_EQ(shot.pixel(24 + x, 24 + y) & RGB_MASK, icon.pixel(x, y) & RGB_MASK) << x << "," << y;
+            }
+    EXPECT_GT(opaque, 100);
+
+    // Above the line the title right of the icon and the version under it; below
+    // it the warning's three lines, each within its margins.
+    const QRect rightOfIcon(24 + 33, 10, 365, 86);
+    EXPECT_GE(Extent(shot, rightOfIcon, Dark).left(), 8 + 72);
+    EXPECT_EQ(TextLines(shot, rightOfIcon), 2);
+    const QRect warning = Extent(shot, QRect(panel.left() + 2, 98, 413, 77), Dark);
+    EXPECT_TRUE(QRect(24, 116, 385, 45).contains(warning)) << warning.x() << "," << warning.y() << " "
+                                                           << warning.width() << "x" << warning.height();
+    EXPECT_EQ(TextLines(shot, warning), 3);
 }
 
 // The first opening centres the box on the screen; the second finds it where
@@ -160,8 +213,7 @@ TEST_F(AboutBoxTest, RendersOffscreen) {
     const QImage shot = frmAbout->grab().toImage();
     frmAbout->Close();
     ASSERT_EQ(shot.size(), QSize(433, 209));
-    QDir().mkpath(QUIMBLY_BIN_DIR "/../screenshots");
-    shot.save(QUIMBLY_BIN_DIR "/../screenshots/about_box.png");
+    KeepScreenshot(shot, QStringLiteral("about_box.png"));
     // The title draws dark, not greyed, although its panel is disabled.
     const QRect title = frmAbout->lblTitle->geometry().translated(frmAbout->pnlMain->pos());
     int dark = 0;

@@ -16,6 +16,7 @@
 #include <functional>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "browser/frm_main.h"
@@ -24,6 +25,67 @@
 #include "toolkit/ini_file.h"
 
 namespace {
+
+// Makes a folder refuse new files while it lives, also for root (immutable
+// flag), and gives it back as it was, whatever the test does in between, so
+// that its temporary folder can be removed.
+class ReadOnlyFolder {
+public:
+    explicit ReadOnlyFolder(const QString& folder) : path_(QFile::encodeName(folder)) {
+        struct stat info {};
+        if (::stat(path_.constData(), &info) != 0)
+            return;
+        oldMode_ = info.st_mode & 07777;
+        modeChanged_ = ::chmod(path_.constData(), 0500) == 0;
+        immutableSet_ = SetImmutable(true);
+        refuses_ = !TakesNewFiles(path_);
+    }
+
+    ~ReadOnlyFolder() {
+        if (immutableSet_)
+            SetImmutable(false);
+        if (modeChanged_)
+            ::chmod(path_.constData(), oldMode_);
+    }
+
+    ReadOnlyFolder(const ReadOnlyFolder&) = delete;
+    ReadOnlyFolder& operator=(const ReadOnlyFolder&) = delete;
+
+    // False when this machine cannot make a folder refuse new files.
+    bool Refuses() const { return refuses_; }
+
+    static bool TakesNewFiles(const QByteArray& path) {
+        const QByteArray probe = path + "/probe";
+        const int fd = ::open(probe.constData(), O_CREAT | O_WRONLY, 0600);
+        if (fd < 0)
+            return false;
+        ::close(fd);
+        ::unlink(probe.constData());
+        return true;
+    }
+
+private:
+    // True when the flag was changed.
+    bool SetImmutable(bool on) const {
+        const int fd = ::open(path_.constData(), O_RDONLY | O_DIRECTORY);
+        if (fd < 0)
+            return false;
+        bool changed = false;
+        int flags = 0;
+        if (::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+            const int wanted = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+            changed = wanted != flags && ::ioctl(fd, FS_IOC_SETFLAGS, &wanted) == 0;
+        }
+        ::close(fd);
+        return changed;
+    }
+
+    QByteArray path_;
+    mode_t oldMode_ = 0700;
+    bool modeChanged_ = false;
+    bool immutableSet_ = false;
+    bool refuses_ = false;
+};
 
 class StateFileTest : public AppFixture {
 protected:
@@ -39,7 +101,6 @@ protected:
     void TearDown() override {
         AppFixture::TearDown();
         TIniFile::InterruptHook = nullptr;
-        SetFolderWritable(true);
         QDir::setCurrent(savedCurrent_);
     }
 
@@ -74,30 +135,6 @@ protected:
 
     QRect Bounds() const { return {frmMain->Left(), frmMain->Top(), frmMain->Width(), frmMain->Height()}; }
     QString CurrentFolder() const { return frmMain->trvDir->CurrentFolder(); }
-
-    // Makes the program folder refuse new files, also for root (immutable
-    // flag); false when this machine cannot do either.
-    bool SetFolderWritable(bool writable) {
-        const QByteArray path = QFile::encodeName(programDir_.path());
-        ::chmod(path.constData(), writable ? 0700 : 0500);
-        const int fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY);
-        if (fd >= 0) {
-            int flags = 0;
-            if (::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
-                const int wanted = writable ? (flags & ~FS_IMMUTABLE_FL) : (flags | FS_IMMUTABLE_FL);
-                if (wanted != flags)
-                    ::ioctl(fd, FS_IOC_SETFLAGS, &wanted);
-            }
-            ::close(fd);
-        }
-        const QByteArray probe = path + "/probe";
-        const int probeFd = ::open(probe.constData(), O_CREAT | O_WRONLY, 0600);
-        if (probeFd >= 0) {
-            ::close(probeFd);
-            ::unlink(probe.constData());
-        }
-        return writable == (probeFd >= 0);
-    }
 
     QTemporaryDir startDir_;
     QString StartFolder;
@@ -254,12 +291,15 @@ TEST_F(StateFileTest, ReadOnlyProgramFolderSavesNothingAndShowsNothing) {
     StartProgram();
     ShowMain();
     frmMain->SetBounds(100, 100, 640, 480);
-    if (!SetFolderWritable(false))
-        GTEST_SKIP() << "this machine cannot make a folder read-only";
-    MessageBoxRecorder boxes;
-    StopProgram();
-    EXPECT_TRUE(boxes.texts.isEmpty());
-    SetFolderWritable(true);
+    {
+        const ReadOnlyFolder locked(programDir_.path());
+        if (!locked.Refuses())
+            GTEST_SKIP() << "this machine cannot make a folder read-only";
+        MessageBoxRecorder boxes;
+        StopProgram();
+        EXPECT_TRUE(boxes.texts.isEmpty());
+    }
+    EXPECT_TRUE(ReadOnlyFolder::TakesNewFiles(QFile::encodeName(programDir_.path())));
     EXPECT_EQ(ReadState(), old);
     EXPECT_EQ(QDir(programDir_.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"STATE.INI"});
 }

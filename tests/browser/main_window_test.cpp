@@ -22,6 +22,7 @@
 #include "resources/glyphs.h"
 #include "slideshow/frm_slide.h"
 #include "tests/support/app_fixture.h"
+#include "tests/support/screenshots.h"
 #include "toolkit/application.h"
 #include "toolkit/splitter.h"
 
@@ -481,8 +482,7 @@ TEST_F(MainWindowTest, RendersWithAJapaneseFont) {
     frmMain->txtPath->setText(QStringLiteral("/home/user/写真"));
     const QImage shot = frmMain->grab().toImage();
     ASSERT_FALSE(shot.isNull());
-    QDir().mkpath(QUIMBLY_BIN_DIR "/../screenshots");
-    shot.save(QUIMBLY_BIN_DIR "/../screenshots/main_window.png");
+    KeepScreenshot(shot, QStringLiteral("main_window.png"));
 
     // The status text draws dark pixels on the button face.
     const QRect status = frmMain->stbMain->geometry().translated(frmMain->ClientArea->pos());
