@@ -36,8 +36,13 @@ QString MessageOf(const std::exception& error) {
 
 }  // namespace
 
-void LogDroppedError(const QObject* sender, const std::exception& error, const QString& subject) {
-    const QString about = subject.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(subject);
-    qCInfo(lcQuimblyErrors).noquote() << "dropped" << ClassName(typeid(error)) << "from" << Describe(sender) + about
-                                      << "-" << MessageOf(error);
+void LogDroppedError(const QObject* sender, const std::exception& error, const QString& subject) noexcept {
+    // Called from inside handlers of failures, out of memory among them: a
+    // trace that cannot be written is given up rather than raised.
+    try {
+        const QString about = subject.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(subject);
+        qCInfo(lcQuimblyErrors).noquote() << "dropped" << ClassName(typeid(error)) << "from"
+                                          << Describe(sender) + about << "-" << MessageOf(error);
+    } catch (...) {
+    }
 }

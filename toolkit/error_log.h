@@ -13,4 +13,5 @@ Q_DECLARE_LOGGING_CATEGORY(lcQuimblyErrors)
 
 // Logs the error's class, its message, the object whose handler raised it
 // (sender may be null) and what it was working on, such as a file, when known.
-void LogDroppedError(const QObject* sender, const std::exception& error, const QString& subject = {});
+// Never raises.
+void LogDroppedError(const QObject* sender, const std::exception& error, const QString& subject = {}) noexcept;
