@@ -18,6 +18,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include "app/state_location.h"
 #include "browser/frm_main.h"
 #include "tests/support/app_fixture.h"
 #include "toolkit/directory_list_box.h"
@@ -51,8 +52,11 @@ protected:
         file.write(contents);
     }
 
-    QByteArray ReadState() const {
-        QFile file(StatePath());
+    // The file the program reads and writes: the program folder's, or the user's.
+    QByteArray ReadState() const { return ReadFile(StateFilePath(ProgramDir())); }
+
+    static QByteArray ReadFile(const QString& path) {
+        QFile file(path);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
     }
 
@@ -104,6 +108,8 @@ protected:
     QString savedCurrent_;
 };
 
+// No file beside the program: the first start creates one in the user's
+// configuration folder, not in the program folder.
 TEST_F(StateFileTest, FirstStartOpensAtTopLeftWithMinimumSizeAndCreatesTheFile) {
     StartProgram();
     ShowMain();
@@ -112,7 +118,8 @@ TEST_F(StateFileTest, FirstStartOpensAtTopLeftWithMinimumSizeAndCreatesTheFile) 
     EXPECT_EQ(frmMain->txtPath->text(), StartFolder);
     EXPECT_EQ(ReadState(), "<missing>");  // nothing is written before the end
     StopProgram();
-    EXPECT_EQ(ReadState(), Saved(0, 0, 300, 400, StartFolder));
+    EXPECT_EQ(ReadFile(UserStatePath()), Saved(0, 0, 300, 400, StartFolder));
+    EXPECT_TRUE(QDir(programDir_.path()).isEmpty());
 }
 
 TEST_F(StateFileTest, BoundsAreReadByTheIntegerRuleAndRaisedToTheMinimum) {
@@ -248,7 +255,10 @@ TEST_F(StateFileTest, MinimisedWindowSavesTheBoundsItHadBefore) {
     EXPECT_EQ(ReadState(), Saved(20, 10, 350, 500, StartFolder));
 }
 
-TEST_F(StateFileTest, ReadOnlyProgramFolderSavesNothingAndShowsNothing) {
+// A program folder that cannot be written (a system-wide install) leaves its
+// file alone; the bounds are kept in the user's configuration folder instead
+// and read from there while the folder stays read-only.
+TEST_F(StateFileTest, ReadOnlyProgramFolderSavesToTheUsersFolderAndShowsNothing) {
     const QByteArray old = Saved(5, 6, 310, 410, StartFolder);
     WriteState(old);
     StartProgram();
@@ -259,6 +269,10 @@ TEST_F(StateFileTest, ReadOnlyProgramFolderSavesNothingAndShowsNothing) {
     MessageBoxRecorder boxes;
     StopProgram();
     EXPECT_TRUE(boxes.texts.isEmpty());
+    EXPECT_EQ(ReadFile(UserStatePath()), Saved(100, 100, 480, 640, StartFolder));
+    StartProgram();
+    EXPECT_EQ(frmMain->pos(), QPoint(100, 100));
+    StopProgram();
     SetFolderWritable(true);
     EXPECT_EQ(ReadState(), old);
     EXPECT_EQ(QDir(programDir_.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"STATE.INI"});
