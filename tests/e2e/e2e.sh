@@ -227,6 +227,29 @@ shot installed-files
 near "$t0" 16,32,208 || fail "first thumbnail shows $t0"
 near "$t1" 16,192,32 || fail "second thumbnail shows $t1"
 near "$t2" 224,16,16 && fail "a third thumbnail was built"
+
+step "drag two files from another program onto the main window"
+"$build_dir/tests/e2e_drag_source" "$pics/c.bmp" "$pics/a.bmp" >"$work/drag.out" 2>/dev/null &
+pids+=($!)
+source_window=$(wait_window '^drag-source$') || fail "no drag source window"
+read -r sx sy _ _ < <(client_geometry "$(head -1 <<<"$source_window")")
+sleep 0.3
+xdotool mousemove $((sx + 60)) $((sy + 60)) mousedown 1
+# Small steps, as a hand moves: the drag follows pointer motion.
+to_x=$((mx + 450)) to_y=$((my + 150))
+for i in $(seq 1 12); do
+  xdotool mousemove $((sx + 60 + (to_x - sx - 60) * i / 12)) $((sy + 60 + (to_y - sy - 60) * i / 12))
+  sleep 0.08
+done
+sleep 0.3
+xdotool mouseup 1
+for _ in $(seq 50); do [ -s "$work/drag.out" ] && break; sleep 0.1; done
+sleep 1
+shot installed-dropped
+[ "$(cat "$work/drag.out")" = copy ] || fail "the drop took '$(cat "$work/drag.out")', not a copy"
+# In list order: a.bmp, then c.bmp.
+near "$(pixel $((mx + 8 + 80)) $((strip_top + 8 + 60)))" 224,16,16 || fail "first thumbnail after the drop"
+near "$(pixel $((mx + 176 + 80)) $((strip_top + 8 + 60)))" 16,192,32 || fail "second thumbnail after the drop"
 quit_main "$main"
 grep -qx "DIRECTORY=$pics" "$user_state" || fail "the files' folder was not the one saved"
 
