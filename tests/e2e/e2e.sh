@@ -62,9 +62,9 @@ outer_size() {
   echo $((w + l + r)) $((h + t + b))
 }
 
-wait_window() {  # NAME-REGEX [COUNT] -> prints the window ids
+wait_window() {  # NAME-REGEX [COUNT [TENTHS OF A SECOND]] -> prints the window ids
   local want=${2:-1} ids
-  for _ in $(seq 100); do
+  for _ in $(seq "${3:-100}"); do
     ids=$(xdotool search --onlyvisible --name "$1" 2>/dev/null || true)
     if [ -n "$ids" ] && [ "$(wc -l <<<"$ids")" -ge "$want" ]; then echo "$ids"; return 0; fi
     sleep 0.1
@@ -229,9 +229,9 @@ near "$t1" 16,192,32 || fail "second thumbnail shows $t1"
 near "$t2" 224,16,16 && fail "a third thumbnail was built"
 
 step "drag two files from another program onto the main window"
-"$build_dir/tests/e2e_drag_source" "$pics/c.bmp" "$pics/a.bmp" >"$work/drag.out" 2>/dev/null &
+"$build_dir/tests/e2e_drag_source" "$pics/c.bmp" "$pics/a.bmp" >"$work/drag.out" 2>"$work/drag.err" &
 pids+=($!)
-source_window=$(wait_window '^drag-source$') || fail "no drag source window"
+source_window=$(wait_window '^drag-source$' 1 300) || { cat "$work/drag.err"; fail "no drag source window"; }
 read -r sx sy _ _ < <(client_geometry "$(head -1 <<<"$source_window")")
 sleep 0.3
 xdotool mousemove $((sx + 60)) $((sy + 60)) mousedown 1
