@@ -229,7 +229,7 @@ near "$t1" 16,192,32 || fail "second thumbnail shows $t1"
 near "$t2" 224,16,16 && fail "a third thumbnail was built"
 
 step "drag two files from another program onto the main window"
-"$build_dir/tests/e2e_drag_source" "$pics/c.bmp" "$pics/a.bmp" >"$work/drag.out" 2>"$work/drag.err" &
+QT_QPA_PLATFORM=xcb "$build_dir/tests/e2e_drag_source" "$pics/c.bmp" "$pics/a.bmp" >"$work/drag.out" 2>"$work/drag.err" &
 pids+=($!)
 source_window=$(wait_window '^drag-source$' 1 300) || { cat "$work/drag.err"; fail "no drag source window"; }
 read -r sx sy _ _ < <(client_geometry "$(head -1 <<<"$source_window")")
