@@ -1,12 +1,21 @@
+#include <iostream>
+
+#include "app/command_line.h"
 #include "app/startup.h"
 #include "browser/frm_main.h"
 #include "toolkit/application.h"
 
 int main(int argc, char** argv) {
+    const TCommandLine command = ParseCommandLine(argc, argv);
+    if (command.Action != TCommandLine::Run)
+        return AnswerCommandLine(command, std::cout, std::cerr);
+    const QStringList paths = ExistingPaths(command.Paths, std::cerr);
+    PreferX11Platform();
     TGuardedApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
     TApplication application;
     StartUp();
+    Guard(frmMain, [&] { frmMain->OpenPaths(paths); });
     frmMain->show();
     const int status = app.exec();
     ShutDown();

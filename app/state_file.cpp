@@ -2,6 +2,7 @@
 
 #include <QLineEdit>
 
+#include "app/state_location.h"
 #include "browser/frm_main.h"
 #include "toolkit/directory_list_box.h"
 #include "toolkit/ini_file.h"
@@ -19,7 +20,7 @@ const QString kDirectory = QStringLiteral("DIRECTORY");
 constexpr int kDefaultHeight = 300;
 constexpr int kDefaultWidth = 400;
 
-QString StatePath(const TfrmMain& form) { return form.strAppDir + QStringLiteral("STATE.INI"); }
+QString StatePath(const TfrmMain& form) { return StateFilePath(form.strAppDir); }
 
 }  // namespace
 
@@ -54,6 +55,7 @@ void SaveState(TfrmMain& form) {
     const int height = form.Height();
     const int width = form.Width();
     TIniFile ini(StatePath(form));
+    PrepareStateFolder(ini.FileName());
     ini.WriteInteger(kWindows, kTop, top);
     ini.WriteInteger(kWindows, kLeft, left);
     ini.WriteInteger(kWindows, kHeight, height);

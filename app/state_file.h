@@ -1,5 +1,5 @@
 #pragma once
-// The main window's bounds and last folder, kept in STATE.INI in the program folder.
+// The main window's bounds and last folder, kept in STATE.INI (see state_location.h).
 
 class TfrmMain;
 

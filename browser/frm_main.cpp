@@ -62,6 +62,7 @@ TfrmMain::TfrmMain() {
     BuildStrip();
     BuildPanes();
 
+    setAcceptDrops(true);
     setTabOrder(trvDir, cboDrv);
     setTabOrder(cboDrv, lstFile);
     trvDir->setFocus();

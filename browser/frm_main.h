@@ -15,6 +15,8 @@
 #include "toolkit/tool_bar.h"
 
 class QAction;
+class QDragMoveEvent;
+class QDropEvent;
 class QLineEdit;
 class QMenu;
 class QMenuBar;
@@ -70,6 +72,16 @@ public:
     // Opens one picture window for the thumbnail sender.
     void NewImgClick(TImage* sender);
 
+    // Opens what the command line or a drop names (existing, absolute paths):
+    // a first path that is a folder is entered; picture files enter the first
+    // file's folder and select those of the files that lie in it, as if the
+    // user had selected them.
+    void OpenPaths(const QStringList& paths);
+    // Files and folders dragged from a file manager are taken; anything else
+    // is refused.
+    void FormDragOver(QDragMoveEvent* event);
+    void FormDragDrop(QDropEvent* event);
+
     // Tests point the program folder elsewhere so that no two runs share a state file.
     static inline QString ProgramFolderOverride;
 
@@ -79,6 +91,9 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void IgnoreException(QObject* sender, const Exception& error);

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the tests and the end-to-end run need.
+# Installs the Debian packages the build, the tests and the end-to-end run
+# (--tests) or the Debian package (--package) need.
 # Packages already present are skipped; apt-get runs as root, or through sudo.
 set -euo pipefail
 
@@ -10,9 +11,16 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-ipafont-gothic
 )
-if [ "${1:-}" = "--tests" ]; then
-  packages+=(clang libclang-rt-14-dev xvfb openbox xdotool x11-utils x11-apps imagemagick)
-fi
+# Building the Debian package: dpkg-shlibdeps, and file(1), with which cpack finds the binaries.
+package_tools=(dpkg-dev file)
+case "${1:-}" in
+  --package) packages+=("${package_tools[@]}") ;;
+  --tests)
+    packages+=(clang libclang-rt-14-dev xvfb openbox xdotool x11-utils x11-apps imagemagick)
+    # The package test checks the package with lintian and desktop-file-validate.
+    packages+=("${package_tools[@]}" lintian desktop-file-utils)
+    ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

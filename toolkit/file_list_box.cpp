@@ -6,6 +6,7 @@
 #include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QSet>
 #include <QStyledItemDelegate>
 #include <algorithm>
 
@@ -150,4 +151,24 @@ void TFileListBox::keyPressEvent(QKeyEvent* event) {
         QListWidget::keyPressEvent(event);
         ReportUserChange();
     });
+}
+
+void TFileListBox::SelectNames(const QStringList& names) {
+    const QSet<QString> wanted(names.begin(), names.end());
+    clearSelection();
+    QListWidgetItem* first = nullptr;
+    for (int row = 0; row < count(); ++row) {
+        QListWidgetItem* entry = item(row);
+        if (!wanted.contains(entry->text()))
+            continue;
+        entry->setSelected(true);
+        if (!first)
+            first = entry;
+    }
+    if (first) {
+        // The first one becomes the anchor of a following Shift+click.
+        selectionModel()->setCurrentIndex(indexFromItem(first), QItemSelectionModel::NoUpdate);
+        scrollToItem(first);
+    }
+    ReportUserChange();
 }

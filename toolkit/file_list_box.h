@@ -28,6 +28,9 @@ public:
 
     QString Item(int index) const { return item(index)->text(); }
     bool Selected(int index) const { return item(index)->isSelected(); }
+    // Selects exactly the entries with these names, as if the user had:
+    // OnClick fires when the selection differs from the one last reported.
+    void SelectNames(const QStringList& names);
 
 signals:
     void OnClick();

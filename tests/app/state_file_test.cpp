@@ -19,6 +19,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "app/state_location.h"
 #include "browser/frm_main.h"
 #include "tests/support/app_fixture.h"
 #include "toolkit/directory_list_box.h"
@@ -112,8 +113,11 @@ protected:
         file.write(contents);
     }
 
-    QByteArray ReadState() const {
-        QFile file(StatePath());
+    // The file the program reads and writes: the program folder's, or the user's.
+    QByteArray ReadState() const { return ReadFile(StateFilePath(ProgramDir())); }
+
+    static QByteArray ReadFile(const QString& path) {
+        QFile file(path);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
     }
 
@@ -141,6 +145,8 @@ protected:
     QString savedCurrent_;
 };
 
+// No file beside the program: the first start creates one in the user's
+// configuration folder, not in the program folder.
 TEST_F(StateFileTest, FirstStartOpensAtTopLeftWithMinimumSizeAndCreatesTheFile) {
     StartProgram();
     ShowMain();
@@ -149,7 +155,8 @@ TEST_F(StateFileTest, FirstStartOpensAtTopLeftWithMinimumSizeAndCreatesTheFile) 
     EXPECT_EQ(frmMain->txtPath->text(), StartFolder);
     EXPECT_EQ(ReadState(), "<missing>");  // nothing is written before the end
     StopProgram();
-    EXPECT_EQ(ReadState(), Saved(0, 0, 300, 400, StartFolder));
+    EXPECT_EQ(ReadFile(UserStatePath()), Saved(0, 0, 300, 400, StartFolder));
+    EXPECT_TRUE(QDir(programDir_.path()).isEmpty());
 }
 
 TEST_F(StateFileTest, BoundsAreReadByTheIntegerRuleAndRaisedToTheMinimum) {
@@ -285,7 +292,10 @@ TEST_F(StateFileTest, MinimisedWindowSavesTheBoundsItHadBefore) {
     EXPECT_EQ(ReadState(), Saved(20, 10, 350, 500, StartFolder));
 }
 
-TEST_F(StateFileTest, ReadOnlyProgramFolderSavesNothingAndShowsNothing) {
+// A program folder that cannot be written (a system-wide install) leaves its
+// file alone; the bounds are kept in the user's configuration folder instead
+// and read from there while the folder stays read-only.
+TEST_F(StateFileTest, ReadOnlyProgramFolderSavesToTheUsersFolderAndShowsNothing) {
     const QByteArray old = Saved(5, 6, 310, 410, StartFolder);
     WriteState(old);
     StartProgram();
@@ -298,6 +308,10 @@ TEST_F(StateFileTest, ReadOnlyProgramFolderSavesNothingAndShowsNothing) {
         MessageBoxRecorder boxes;
         StopProgram();
         EXPECT_TRUE(boxes.texts.isEmpty());
+        EXPECT_EQ(ReadFile(UserStatePath()), Saved(100, 100, 480, 640, StartFolder));
+        StartProgram();
+        EXPECT_EQ(frmMain->pos(), QPoint(100, 100));
+        StopProgram();
     }
     EXPECT_TRUE(ReadOnlyFolder::TakesNewFiles(QFile::encodeName(programDir_.path())));
     EXPECT_EQ(ReadState(), old);

@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # End-to-end run: the installed-style program folder, a prepared picture folder
 # and STATE.INI, Xvfb + openbox, and xdotool for real mouse and key events.
-# Usage: e2e.sh BIN_DIR [SCREENSHOT_DIR]
+# Then the installed program: cmake --install of BUILD_DIR into a temporary
+# prefix, started through its bin/ launcher with a folder and with two files.
+# Usage: e2e.sh BIN_DIR [SCREENSHOT_DIR [BUILD_DIR]]
 set -euo pipefail
 bin_dir=$1
 shots=${2:-}
+build_dir=${3:-}
 work=$(mktemp -d)
 pids=()
 
@@ -59,9 +62,9 @@ outer_size() {
   echo $((w + l + r)) $((h + t + b))
 }
 
-wait_window() {  # NAME-REGEX [COUNT] -> prints the window ids
+wait_window() {  # NAME-REGEX [COUNT [TENTHS OF A SECOND]] -> prints the window ids
   local want=${2:-1} ids
-  for _ in $(seq 100); do
+  for _ in $(seq "${3:-100}"); do
     ids=$(xdotool search --onlyvisible --name "$1" 2>/dev/null || true)
     if [ -n "$ids" ] && [ "$(wc -l <<<"$ids")" -ge "$want" ]; then echo "$ids"; return 0; fi
     sleep 0.1
@@ -162,4 +165,92 @@ grep -qx "WIDTH=720" "$prog/STATE.INI" || fail "WIDTH not saved as read"
 grep -qx "HEIGHT=520" "$prog/STATE.INI" || fail "HEIGHT not saved as read"
 grep -qx "LEFT=60" "$prog/STATE.INI" || fail "LEFT not saved as read"
 grep -qx "TOP=40" "$prog/STATE.INI" || fail "TOP not saved as read"
+[ -n "$build_dir" ] || { echo "end-to-end run passed (installed program not checked: no BUILD_DIR)"; exit 0; }
+
+# --- the installed program ---------------------------------------------------
+step "install into a temporary prefix"
+prefix=$work/usr
+cmake --install "$build_dir" --prefix "$prefix" >/dev/null
+launcher=$prefix/bin/quimbly
+[ -L "$launcher" ] || fail "no launcher link in bin/"
+# A system-wide install: no STATE.INI in the program folder, so the user's
+# configuration folder holds it.
+config=$work/config
+mkdir -p "$config/quimbly" "$work/elsewhere"
+user_state=$config/quimbly/STATE.INI
+printf '[WINDOWS]\nTOP=40\nLEFT=60\nHEIGHT=520\nWIDTH=720\n[DIRECTORY]\nDIRECTORY=%s\n' "$work/elsewhere" > "$user_state"
+
+# Starts the launcher as a desktop would (no platform chosen) and sets main
+# to its main window.
+start_installed() {
+  (cd "$work" && exec env -u QT_QPA_PLATFORM XDG_CONFIG_HOME="$config" "$launcher" "$@") \
+    >"$work/installed.log" 2>&1 </dev/null &
+  app=$!
+  pids+=($app)
+  main=$(wait_window '^クインブリ$') || fail "installed program: no main window"
+  main=$(head -1 <<<"$main")
+}
+
+quit_main() {  # WINDOW
+  xdotool windowactivate --sync "$1" >/dev/null 2>&1 || true
+  xdotool key alt+f
+  sleep 0.3
+  xdotool key x
+  for _ in $(seq 50); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
+  kill -0 "$app" 2>/dev/null && fail "installed program still running after File > Exit"
+  return 0
+}
+
+step "installed launcher with a folder"
+start_installed "$pics"
+sleep 0.5
+read -r ow oh < <(outer_size "$main")
+[ "$ow" = 720 ] && [ "$oh" = 520 ] || fail "bounds not read from the user's state file: ${ow}x$oh"
+shot installed-folder
+quit_main "$main"
+cat "$user_state"
+grep -qx "DIRECTORY=$pics" "$user_state" || fail "the folder given was not the one saved"
+[ ! -e "$prefix/lib/quimbly/STATE.INI" ] || fail "state written into the program folder"
+
+step "installed launcher with two files and one that does not exist"
+sed -i "s|^DIRECTORY=.*|DIRECTORY=$work/elsewhere|" "$user_state"
+start_installed "$pics/c.bmp" "$pics/missing.jpg" "$pics/b.jpg"
+sleep 1
+grep -q "missing.jpg" "$work/installed.log" || fail "no message for the missing file"
+read -r mx my mw mh < <(client_geometry "$main")
+strip_top=$((my + mh - 22 - 152))
+t0=$(pixel $((mx + 8 + 80)) $((strip_top + 8 + 60)))
+t1=$(pixel $((mx + 176 + 80)) $((strip_top + 8 + 60)))
+t2=$(pixel $((mx + 344 + 80)) $((strip_top + 8 + 60)))
+shot installed-files
+# In list order: b.jpg, then c.bmp; a.bmp is not selected.
+near "$t0" 16,32,208 || fail "first thumbnail shows $t0"
+near "$t1" 16,192,32 || fail "second thumbnail shows $t1"
+near "$t2" 224,16,16 && fail "a third thumbnail was built"
+
+step "drag two files from another program onto the main window"
+QT_QPA_PLATFORM=xcb "$build_dir/tests/e2e_drag_source" "$pics/c.bmp" "$pics/a.bmp" >"$work/drag.out" 2>"$work/drag.err" &
+pids+=($!)
+source_window=$(wait_window '^drag-source$' 1 300) || { cat "$work/drag.err"; fail "no drag source window"; }
+read -r sx sy _ _ < <(client_geometry "$(head -1 <<<"$source_window")")
+sleep 0.3
+xdotool mousemove $((sx + 60)) $((sy + 60)) mousedown 1
+# Small steps, as a hand moves: the drag follows pointer motion.
+to_x=$((mx + 450)) to_y=$((my + 150))
+for i in $(seq 1 12); do
+  xdotool mousemove $((sx + 60 + (to_x - sx - 60) * i / 12)) $((sy + 60 + (to_y - sy - 60) * i / 12))
+  sleep 0.08
+done
+sleep 0.3
+xdotool mouseup 1
+for _ in $(seq 50); do [ -s "$work/drag.out" ] && break; sleep 0.1; done
+sleep 1
+shot installed-dropped
+[ "$(cat "$work/drag.out")" = copy ] || fail "the drop took '$(cat "$work/drag.out")', not a copy"
+# In list order: a.bmp, then c.bmp.
+near "$(pixel $((mx + 8 + 80)) $((strip_top + 8 + 60)))" 224,16,16 || fail "first thumbnail after the drop"
+near "$(pixel $((mx + 176 + 80)) $((strip_top + 8 + 60)))" 16,192,32 || fail "second thumbnail after the drop"
+quit_main "$main"
+grep -qx "DIRECTORY=$pics" "$user_state" || fail "the files' folder was not the one saved"
+
 echo "end-to-end run passed"

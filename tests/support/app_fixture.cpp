@@ -1,15 +1,24 @@
 #include "tests/support/app_fixture.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QTimer>
 
 #include "app/startup.h"
 #include "browser/frm_main.h"
 #include "toolkit/application.h"
 
-void AppFixture::SetUp() { ASSERT_TRUE(programDir_.isValid()); }
+void AppFixture::SetUp() {
+    ASSERT_TRUE(programDir_.isValid());
+    ASSERT_TRUE(configDir_.isValid());
+    savedConfigHome_ = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(configDir_.path()));
+}
 
-void AppFixture::TearDown() { StopProgram(); }
+void AppFixture::TearDown() {
+    StopProgram();
+    qputenv("XDG_CONFIG_HOME", savedConfigHome_);
+}
 
 void AppFixture::StartProgram() {
     TfrmMain::ProgramFolderOverride = ProgramDir();

@@ -9,8 +9,9 @@
 #include <QTemporaryDir>
 #include <functional>
 
-// The whole program started as main() starts it, with its program folder in a
-// temporary folder so that no two tests share a state file.
+// The whole program started as main() starts it, with its program folder and
+// the user's configuration folder (XDG_CONFIG_HOME) in temporary folders so
+// that no two tests share a state file.
 class AppFixture : public ::testing::Test {
 protected:
     void SetUp() override;
@@ -21,8 +22,12 @@ protected:
     void StopProgram();
 
     QString ProgramDir() const { return programDir_.path() + "/"; }
+    // Where the state file goes when the program folder holds none.
+    QString UserStatePath() const { return configDir_.path() + "/quimbly/STATE.INI"; }
 
     QTemporaryDir programDir_;
+    QTemporaryDir configDir_;
+    QByteArray savedConfigHome_;
     bool started_ = false;
 };
 

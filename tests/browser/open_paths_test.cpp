@@ -1,0 +1,158 @@
+// Paths handed over at start-up or dropped on the main window from a file
+// manager: the folder is entered, files are selected as if by the user.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QTest>
+#include <QUrl>
+#include <memory>
+
+#include "app/state_location.h"
+#include "browser/frm_main.h"
+#include "tests/browser/strip_fixture.h"
+#include "toolkit/directory_list_box.h"
+#include "toolkit/file_list_box.h"
+#include "toolkit/image.h"
+
+namespace {
+
+class OpenPathsTest : public StripFixture {
+protected:
+    QStringList SelectedNames() const {
+        QStringList names;
+        for (int i = 0; i < frmMain->lstFile->count(); ++i)
+            if (frmMain->lstFile->Selected(i))
+                names << frmMain->lstFile->Item(i);
+        return names;
+    }
+    QStringList ThumbnailHints() const {
+        QStringList hints;
+        for (int i = 0; i < frmMain->intThumbCount; ++i)
+            hints << frmMain->imgThumb[i]->toolTip();
+        return hints;
+    }
+
+    static std::unique_ptr<QMimeData> Urls(const QList<QUrl>& urls) {
+        auto data = std::make_unique<QMimeData>();
+        data->setUrls(urls);
+        return data;
+    }
+    static QList<QUrl> Files(const QStringList& paths) {
+        QList<QUrl> urls;
+        for (const QString& path : paths)
+            urls << QUrl::fromLocalFile(path);
+        return urls;
+    }
+
+    // A drag entering the window's centre; true when it would be taken.
+    static bool DragEnters(const QMimeData* data, Qt::DropActions offered = Qt::CopyAction | Qt::MoveAction) {
+        QDragEnterEvent enter(QPoint(200, 150), offered, data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(frmMain, &enter);
+        return enter.isAccepted() && enter.dropAction() != Qt::IgnoreAction;
+    }
+    // Drags in, drops and lets the drop's work run; returns the action taken.
+    static Qt::DropAction Drop(const QMimeData* data, Qt::DropActions offered = Qt::CopyAction | Qt::MoveAction) {
+        DragEnters(data, offered);
+        QDropEvent drop(QPointF(200, 150), offered, data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(frmMain, &drop);
+        QCoreApplication::processEvents();
+        return drop.isAccepted() ? drop.dropAction() : Qt::IgnoreAction;
+    }
+};
+
+TEST_F(OpenPathsTest, FolderIsEnteredInsteadOfTheSavedOneAndSavedAtExit) {
+    const QString other = Folder() + "/other";
+    ASSERT_TRUE(QDir().mkpath(other));
+    StartInFolder();
+    frmMain->OpenPaths({other});
+    EXPECT_EQ(frmMain->trvDir->CurrentFolder(), other);
+    EXPECT_EQ(frmMain->txtPath->text(), other);
+    StopProgram();
+    QFile state(StateFilePath(ProgramDir()));
+    ASSERT_TRUE(state.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(state.readAll().contains("DIRECTORY=" + QFile::encodeName(other) + "\n"));
+}
+
+TEST_F(OpenPathsTest, FilesAreSelectedInTheFirstFilesFolderAndTheStripBuilt) {
+    WriteBmps(4);
+    const QString elsewhere = Folder() + "/elsewhere";
+    ASSERT_TRUE(QDir().mkpath(elsewhere));
+    WriteBmp("elsewhere/p001.bmp", Solid(2, 2, qRgb(1, 2, 3)));
+    StartProgram();  // in the start folder, not in Folder()
+    frmMain->show();
+    // Order as given does not matter; files of another folder and files the
+    // list does not show are left out.
+    WriteBmp("notes.txt", Solid(1, 1, 0));
+    frmMain->OpenPaths({PathOf("p002.bmp"), elsewhere + "/p001.bmp", PathOf("p000.bmp"), PathOf("notes.txt")});
+    EXPECT_EQ(frmMain->trvDir->CurrentFolder(), Folder());
+    EXPECT_EQ(SelectedNames(), (QStringList{"p000.bmp", "p002.bmp"}));
+    EXPECT_EQ(ThumbnailHints(), (QStringList{PathOf("p000.bmp"), PathOf("p002.bmp")}));
+    EXPECT_EQ(StatusText(), QStringLiteral("2 個の画像ファイルを選択"));
+
+    // The user carries on from there: Shift+click extends from the first file.
+    ClickEntry(3, Qt::ShiftModifier);
+    EXPECT_EQ(SelectedNames(), (QStringList{"p000.bmp", "p001.bmp", "p002.bmp", "p003.bmp"}));
+    EXPECT_EQ(frmMain->intThumbCount, 4);
+}
+
+TEST_F(OpenPathsTest, FilesInTheCurrentFolderAreListedAfreshAndAFileThroughALinkedFolderCounts) {
+    WriteBmps(1);
+    StartInFolder();
+    WriteBmps(3);  // p001 and p002 came after the list was read
+    const QString link = Folder() + "/../" + QFileInfo(Folder()).fileName() + "-link";
+    ASSERT_TRUE(QFile::link(Folder(), link));
+    frmMain->OpenPaths({PathOf("p002.bmp"), link + "/p001.bmp"});
+    QFile::remove(link);
+    EXPECT_EQ(SelectedNames(), (QStringList{"p001.bmp", "p002.bmp"}));
+    EXPECT_EQ(frmMain->intThumbCount, 2);
+}
+
+TEST_F(OpenPathsTest, OnlyLocalFilesAndFoldersMayBeDropped) {
+    WriteBmps(1);
+    StartInFolder();
+    const auto files = Urls(Files({PathOf("p000.bmp"), Folder()}));
+    EXPECT_TRUE(DragEnters(files.get()));
+    EXPECT_TRUE(DragEnters(files.get(), Qt::LinkAction));
+
+    QMimeData text;
+    text.setText(PathOf("p000.bmp"));
+    const auto web = Urls({QUrl("https://example.org/p.jpg")});
+    const auto mixed = Urls({QUrl::fromLocalFile(PathOf("p000.bmp")), QUrl("https://example.org/p.jpg")});
+    const auto none = Urls({});
+    for (const QMimeData* refused : {&text, web.get(), mixed.get(), none.get()}) {
+        EXPECT_FALSE(DragEnters(refused)) << refused->formats().join(' ').toStdString();
+        EXPECT_EQ(Drop(refused), Qt::IgnoreAction);
+    }
+    // Only a move offered: taking it would have the file manager delete the files.
+    EXPECT_FALSE(DragEnters(files.get(), Qt::MoveAction));
+    EXPECT_EQ(Drop(files.get(), Qt::MoveAction), Qt::IgnoreAction);
+    EXPECT_EQ(frmMain->intThumbCount, 0);
+}
+
+TEST_F(OpenPathsTest, DroppedFilesAndFoldersDoWhatTheCommandLineDoes) {
+    WriteBmps(3);
+    const QString sub = Folder() + "/sub";
+    ASSERT_TRUE(QDir().mkpath(sub));
+    StartProgram();
+    frmMain->show();
+
+    const auto files = Urls(Files({PathOf("p001.bmp"), PathOf("gone.bmp"), PathOf("p002.bmp")}));
+    EXPECT_EQ(Drop(files.get()), Qt::CopyAction);
+    EXPECT_EQ(frmMain->trvDir->CurrentFolder(), Folder());
+    EXPECT_EQ(SelectedNames(), (QStringList{"p001.bmp", "p002.bmp"}));
+    EXPECT_EQ(frmMain->intThumbCount, 2);
+
+    // A folder: entered; the strip stays until the user selects again.
+    const auto folder = Urls(Files({sub}));
+    EXPECT_EQ(Drop(folder.get()), Qt::CopyAction);
+    EXPECT_EQ(frmMain->trvDir->CurrentFolder(), sub);
+    EXPECT_EQ(StatusText(), QStringLiteral("0 個の画像ファイルを選択"));
+    EXPECT_EQ(frmMain->intThumbCount, 2);
+}
+
+}  // namespace
