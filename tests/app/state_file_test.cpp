@@ -3,9 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QThread>
 #include <QFile>
 #include <QGuiApplication>
@@ -13,13 +11,13 @@
 #include <QScreen>
 #include <QTest>
 #include <fcntl.h>
-#include <functional>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
 #include "browser/frm_main.h"
 #include "tests/support/app_fixture.h"
+#include "tests/support/x_session.h"
 #include "toolkit/directory_list_box.h"
 #include "toolkit/ini_file.h"
 
@@ -301,90 +299,11 @@ TEST_F(StateFileTest, SaveInterruptedMidwayLeavesAWholeFile) {
 
 namespace {
 
-QString Tool(const QString& name) { return QStandardPaths::findExecutable(name); }
-
-// A loaded machine running a sanitizer build takes long to start a program.
-constexpr int kSlowMachineMs = 60000;
-
-class XSession {
-public:
-    ~XSession() {
-        for (QProcess* process : {&windowManager_, &server_}) {
-            if (process->state() != QProcess::NotRunning) {
-                process->terminate();
-                if (!process->waitForFinished(3000))
-                    process->kill();
-                process->waitForFinished(3000);
-            }
-        }
-    }
-
-    bool Start() {
-        // Xvfb picks a free display itself and tells its number on stdout.
-        server_.setProgram(Tool("Xvfb"));
-        server_.setArguments({"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
-        server_.setProcessChannelMode(QProcess::SeparateChannels);
-        server_.setStandardErrorFile(QProcess::nullDevice());
-        server_.start();
-        QByteArray number;
-        if (!WaitFor([&] {
-                server_.waitForReadyRead(100);
-                number += server_.readAllStandardOutput();
-                return number.contains('\n');
-            }, kSlowMachineMs))
-            return false;
-        display_ = ":" + QString::fromLatin1(number.trimmed());
-        windowManager_.setProcessEnvironment(Environment());
-        windowManager_.setStandardOutputFile(QProcess::nullDevice());
-        windowManager_.setStandardErrorFile(QProcess::nullDevice());
-        windowManager_.start(Tool("openbox"), {});
-        // The window manager is up once it announces itself on the root window.
-        return WaitFor([&] { return Run("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}).contains("window id"); },
-                       kSlowMachineMs);
-    }
-
-    QProcessEnvironment Environment() const {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("DISPLAY", display_);
-        environment.insert("QT_QPA_PLATFORM", "xcb");
-        // In a sanitizer build the X keyboard library reads strings in a way
-        // strict checks reject; that is the library's affair, not ours.
-        environment.insert("ASAN_OPTIONS", "detect_leaks=0");
-        return environment;
-    }
-
-    QString Run(const QString& tool, const QStringList& arguments) const {
-        QProcess process;
-        process.setProcessEnvironment(Environment());
-        process.start(Tool(tool), arguments);
-        if (!process.waitForFinished(5000))
-            process.kill();
-        return QString::fromLocal8Bit(process.readAllStandardOutput());
-    }
-
-    static bool WaitFor(const std::function<bool()>& done, int timeoutMs = 10000) {
-        QElapsedTimer clock;
-        clock.start();
-        while (clock.elapsed() < timeoutMs) {
-            if (done())
-                return true;
-            QThread::msleep(50);
-        }
-        return false;
-    }
-
-private:
-    QString display_;
-    QProcess server_;
-    QProcess windowManager_;
-};
-
 TEST(StateFileUnderAWindowManager, StartAndExitWithNothingChangedKeepTheBounds) {
-    for (const char* tool : {"Xvfb", "openbox", "xdotool", "xprop"})
-        if (Tool(tool).isEmpty())
-            GTEST_SKIP() << tool << " is not installed";
+    if (const QString tool = XSession::MissingTool(); !tool.isEmpty())
+        GTEST_SKIP() << tool.toStdString() << " is not installed";
     XSession session;
-    ASSERT_TRUE(session.Start());
+    ASSERT_TRUE(session.Start()) << session.Diagnosis().toStdString();
 
     QTemporaryDir programDir;
     const QString program = programDir.filePath("quimbly");

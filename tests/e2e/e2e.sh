@@ -19,19 +19,54 @@ fail() { echo "FAIL: $*" >&2; shot failure; exit 1; }
 step() { echo "-- $*"; }
 
 # --- X server and window manager -------------------------------------------
-display=
-for n in $(seq 91 140); do
-  if [ ! -e /tmp/.X11-unix/X$n ] && [ ! -e /tmp/.X$n-lock ]; then display=:$n; break; fi
-done
-[ -n "$display" ] || { echo "no free display"; exit 1; }
-Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-pids+=($!)
-export DISPLAY=$display
-for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-xdpyinfo >/dev/null 2>&1 || { echo "Xvfb did not start"; exit 1; }
-openbox --sm-disable >/dev/null 2>&1 &
-pids+=($!)
-sleep 0.5
+# Xvfb picks a free display itself (-displayfd), so parallel runs never race
+# for a number. A start that fails shows what the server and the window manager
+# printed and is tried once more.
+xlogs=$work/xlogs
+mkdir -p "$xlogs"
+
+start_x() {
+  local displayfile=$xlogs/display
+  : >"$displayfile"
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$displayfile" 2>"$xlogs/xvfb.log" &
+  xvfb=$!
+  pids+=($xvfb)
+  for _ in $(seq 600); do
+    grep -q . "$displayfile" && break
+    kill -0 "$xvfb" 2>/dev/null || break
+    sleep 0.1
+  done
+  grep -q . "$displayfile" || { echo "Xvfb did not report a display"; return 1; }
+  export DISPLAY=:$(head -1 "$displayfile")
+  openbox --sm-disable >"$xlogs/openbox.log" 2>&1 &
+  wm=$!
+  pids+=($wm)
+  for _ in $(seq 600); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && return 0
+    kill -0 "$wm" 2>/dev/null || break
+    sleep 0.1
+  done
+  echo "openbox did not start on $DISPLAY"
+  return 1
+}
+
+stop_x() {
+  kill "$wm" "$xvfb" 2>/dev/null || true
+  wait "$wm" "$xvfb" 2>/dev/null || true
+}
+
+show_x_logs() {
+  echo "--- Xvfb output:"; cat "$xlogs/xvfb.log" 2>/dev/null || true
+  echo "--- openbox output:"; cat "$xlogs/openbox.log" 2>/dev/null || true
+}
+
+wm= xvfb=
+if ! start_x; then
+  show_x_logs
+  stop_x
+  echo "trying once more"
+  start_x || { show_x_logs; exit 1; }
+fi
 
 shot() {
   [ -n "$shots" ] || return 0
