@@ -1,7 +1,9 @@
 #include "app/state_file.h"
 
 #include <QLineEdit>
+#include <algorithm>
 
+#include "app/desktop_bounds.h"
 #include "browser/frm_main.h"
 #include "toolkit/directory_list_box.h"
 #include "toolkit/ini_file.h"
@@ -37,11 +39,15 @@ void RestoreState(TfrmMain& form) {
         width = ini.ReadInteger(kWindows, kWidth, kDefaultWidth);
         folder = ini.ReadString(kDirectory, kDirectory, form.trvDir->CurrentFolder());
     }
-    // One at a time, each through the window's size limits.
-    form.SetTop(top);
-    form.SetLeft(left);
-    form.SetHeight(height);
-    form.SetWidth(width);
+    // Within the window's size limits, and then within the desktop that
+    // exists now: corrupt or stale bounds must not make a window larger than
+    // the screens (which can exhaust memory) or one that cannot be grabbed.
+    const TWindowBounds shown = LimitToDesktop(
+        {left, top, std::max(width, kDefaultWidth), std::max(height, kDefaultHeight)}, AvailableScreenAreas());
+    form.SetTop(shown.top);
+    form.SetLeft(shown.left);
+    form.SetHeight(shown.height);
+    form.SetWidth(shown.width);
     form.trvDir->SetCurrentFolder(folder);
     form.txtPath->setText(form.trvDir->CurrentFolder());
 }

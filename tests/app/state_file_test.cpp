@@ -124,7 +124,7 @@ TEST_F(StateFileTest, BoundsAreReadByTheIntegerRuleAndRaisedToTheMinimum) {
         {"TOP=12px\nLEFT=0x40", {64, 0, 400, 300}},
         {"TOP=-$10\nLEFT=x40", {64, 0, 400, 300}},
         {"TOP=2147483648\nLEFT=X40\nHEIGHT=$FFFFFFFF", {64, 0, 400, 300}},
-        {"top = 30\nleft=5000\nheight=+310\nwidth= 0X190", {5000, 30, 400, 310}},
+        {"top = 30\nleft=50\nheight=+310\nwidth= 0X190", {50, 30, 400, 310}},
     };
     for (const auto& c : cases) {
         WriteState("[Windows]\n" + c.lines + "\n");
@@ -135,22 +135,33 @@ TEST_F(StateFileTest, BoundsAreReadByTheIntegerRuleAndRaisedToTheMinimum) {
     }
 }
 
-// The window system may keep a shown window's title bar on the screen (the
-// offscreen platform does), so where the window was put is read before it shows.
-TEST_F(StateFileTest, PositionsOffTheScreenAreAppliedUnchanged) {
+// Corrupt or stale bounds would make a window larger than the screens (the
+// window system then asks for gigabytes) or one whose title bar cannot be
+// reached; they are limited to the desktop, and what is saved is what was shown.
+TEST_F(StateFileTest, BoundsAreLimitedToTheDesktopAndSavedAsShown) {
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    ASSERT_GE(screen.width(), 400);
+    ASSERT_GE(screen.height(), 300);
     const struct {
         QByteArray lines;
-        QPoint position;
+        QRect shown;  // left, top, width, height
     } cases[] = {
-        {"TOP=-8\nLEFT=-8", {-8, -8}},
-        {"TOP=-2147483000\nLEFT=9000", {9000, -2147483000}},
-        {"TOP=$FFFFFF00\nLEFT=-300", {-300, -256}},
+        {"TOP=-8\nLEFT=-8\nHEIGHT=300\nWIDTH=400", {0, 0, 400, 300}},
+        {"TOP=0\nLEFT=0\nHEIGHT=2147483647\nWIDTH=2147483647", {0, 0, screen.width(), screen.height()}},
+        {"TOP=10\nLEFT=0\nHEIGHT=16384\nWIDTH=20000", {0, 10, screen.width(), screen.height()}},
+        {"TOP=-100000\nLEFT=-100000\nHEIGHT=300\nWIDTH=400", {0, 0, 400, 300}},
+        {"TOP=5000\nLEFT=5000\nHEIGHT=300\nWIDTH=400", {screen.width() - 400, screen.height() - 300, 400, 300}},
+        {"TOP=-2147483000\nLEFT=2147483000\nHEIGHT=300\nWIDTH=500", {screen.width() - 500, 0, 500, 300}},
     };
     for (const auto& c : cases) {
         WriteState("[WINDOWS]\n" + c.lines + "\n");
         StartProgram();
-        EXPECT_EQ(frmMain->pos(), c.position) << c.lines.toStdString();
+        EXPECT_EQ(QRect(frmMain->pos(), frmMain->size()), c.shown) << c.lines.toStdString();
+        ShowMain();
+        EXPECT_EQ(Bounds(), c.shown) << c.lines.toStdString();
         StopProgram();
+        EXPECT_EQ(ReadState(), Saved(c.shown.top(), c.shown.left(), c.shown.height(), c.shown.width(), StartFolder))
+            << c.lines.toStdString();
     }
 }
 
@@ -182,11 +193,11 @@ TEST_F(StateFileTest, EmptyOrVanishedFolderKeepsTheStartFolder) {
 }
 
 TEST_F(StateFileTest, UnchangedRunWritesBackWhatItRead) {
-    WriteState(Saved(20, 1300, 355, 777, StartFolder));
+    WriteState(Saved(20, 13, 355, 577, StartFolder));
     StartProgram();
     ShowMain();
     StopProgram();
-    EXPECT_EQ(ReadState(), Saved(20, 1300, 355, 777, StartFolder));
+    EXPECT_EQ(ReadState(), Saved(20, 13, 355, 577, StartFolder));
 }
 
 TEST_F(StateFileTest, SaveKeepsOtherSectionsKeysAndComments) {
