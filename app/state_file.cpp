@@ -1,5 +1,6 @@
 #include "app/state_file.h"
 
+#include <QFile>
 #include <QLineEdit>
 #include <algorithm>
 
@@ -10,12 +11,12 @@
 
 namespace {
 
-const QString kWindows = QStringLiteral("WINDOWS");
-const QString kTop = QStringLiteral("TOP");
-const QString kLeft = QStringLiteral("LEFT");
-const QString kHeight = QStringLiteral("HEIGHT");
-const QString kWidth = QStringLiteral("WIDTH");
-const QString kDirectory = QStringLiteral("DIRECTORY");
+const QByteArray kWindows = QByteArrayLiteral("WINDOWS");
+const QByteArray kTop = QByteArrayLiteral("TOP");
+const QByteArray kLeft = QByteArrayLiteral("LEFT");
+const QByteArray kHeight = QByteArrayLiteral("HEIGHT");
+const QByteArray kWidth = QByteArrayLiteral("WIDTH");
+const QByteArray kDirectory = QByteArrayLiteral("DIRECTORY");
 
 // The window's minimum size: what a first start opens at.
 constexpr int kDefaultHeight = 300;
@@ -59,10 +60,15 @@ void SaveState(TfrmMain& form) {
     const int left = form.Left();
     const int height = form.Height();
     const int width = form.Width();
-    TIniFile ini(StatePath(form));
-    ini.WriteInteger(kWindows, kTop, top);
-    ini.WriteInteger(kWindows, kLeft, left);
-    ini.WriteInteger(kWindows, kHeight, height);
-    ini.WriteInteger(kWindows, kWidth, width);
-    ini.WriteString(kDirectory, kDirectory, form.trvDir->CurrentFolder());
+    // One replacement of the whole file: a crash, a kill or a second copy
+    // ending at the same time never leaves a mixture of old and new values.
+    const auto number = [](int value) { return QByteArray::number(value); };
+    TIniFile(StatePath(form))
+        .WriteValues({
+            {kWindows, kTop, number(top)},
+            {kWindows, kLeft, number(left)},
+            {kWindows, kHeight, number(height)},
+            {kWindows, kWidth, number(width)},
+            {kDirectory, kDirectory, QFile::encodeName(form.trvDir->CurrentFolder())},
+        });
 }

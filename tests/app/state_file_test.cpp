@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "browser/frm_main.h"
@@ -273,32 +274,58 @@ TEST_F(StateFileTest, ReadOnlyProgramFolderSavesNothingAndShowsNothing) {
     EXPECT_EQ(QDir(programDir_.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"STATE.INI"});
 }
 
-TEST_F(StateFileTest, SaveInterruptedMidwayLeavesAWholeFile) {
+// The whole save is one replacement: a crash or a kill while it runs leaves
+// the old file, never new TOP with old LEFT.
+TEST_F(StateFileTest, SaveInterruptedMidwayLeavesTheWholeOldFile) {
     const QByteArray old = Saved(5, 6, 310, 410, StartFolder);
-    for (int failing : {1, 3, 5}) {
-        WriteState(old);
+    WriteState(old);
+    StartProgram();
+    ShowMain();
+    frmMain->SetBounds(100, 200, 640, 480);
+    int replacements = 0;
+    TIniFile::InterruptHook = [&](const QString&) {
+        ++replacements;
+        EXPECT_EQ(ReadState(), old);  // what a reader sees while the new file is half written
+        throw std::runtime_error("power cut");
+    };
+    MessageBoxRecorder boxes;
+    StopProgram();
+    TIniFile::InterruptHook = nullptr;
+    EXPECT_TRUE(boxes.texts.isEmpty());
+    EXPECT_EQ(replacements, 1);
+    EXPECT_EQ(ReadState(), old);
+    EXPECT_EQ(QDir(programDir_.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"STATE.INI"});
+}
+
+// Editors may write a byte-order mark or old Mac line ends: the values count,
+// and the save changes them in place instead of appending a second section.
+TEST_F(StateFileTest, ByteOrderMarkAndCarriageReturnLinesAreReadAndKept) {
+    for (const QByteArray& end : {QByteArray("\n"), QByteArray("\r")}) {
+        const QByteArray lines = "[WINDOWS]" + end + "TOP=40" + end + "LEFT=30" + end + "HEIGHT=320" + end +
+                                 "WIDTH=420" + end + "[DIRECTORY]" + end + "DIRECTORY=" + QFile::encodeName(StartFolder) + end;
+        WriteState("\xEF\xBB\xBF" + lines);
         StartProgram();
         ShowMain();
-        frmMain->SetBounds(100, 200, 640, 480);
-        int replacements = 0;
-        TIniFile::InterruptHook = [&](const QString&) {
-            if (++replacements == failing)
-                throw std::runtime_error("power cut");
-        };
-        MessageBoxRecorder boxes;
+        EXPECT_EQ(Bounds(), QRect(30, 40, 420, 320));
+        frmMain->SetBounds(50, 60, 430, 330);
         StopProgram();
-        TIniFile::InterruptHook = nullptr;
-        EXPECT_TRUE(boxes.texts.isEmpty());
-        EXPECT_EQ(replacements, failing);  // the writes after the failing one were skipped
-        // The values written before the failing one stay; the rest is the old file.
-        const QByteArray expected[] = {
-            old,
-            Saved(200, 100, 310, 410, StartFolder),
-            Saved(200, 100, 480, 640, StartFolder),
-        };
-        EXPECT_EQ(ReadState(), expected[failing / 2]) << "failing write " << failing;
-        EXPECT_EQ(QDir(programDir_.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"STATE.INI"});
+        QByteArray expected = "\xEF\xBB\xBF" + lines;
+        expected.replace("TOP=40", "TOP=60").replace("LEFT=30", "LEFT=50").replace("HEIGHT=320", "HEIGHT=330");
+        expected.replace("WIDTH=420", "WIDTH=430");
+        EXPECT_EQ(ReadState(), expected);
     }
+}
+
+// A FIFO in the state file's place would block a plain open forever.
+TEST_F(StateFileTest, StateFileThatIsAFifoGivesTheDefaultsAndStays) {
+    ASSERT_EQ(::mkfifo(QFile::encodeName(StatePath()).constData(), 0600), 0);
+    StartProgram();
+    ShowMain();
+    EXPECT_EQ(Bounds(), QRect(0, 0, 400, 300));
+    StopProgram();
+    struct stat st {};
+    ASSERT_EQ(::lstat(QFile::encodeName(StatePath()).constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
 }  // namespace
