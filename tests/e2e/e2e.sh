@@ -197,4 +197,107 @@ grep -qx "WIDTH=720" "$prog/STATE.INI" || fail "WIDTH not saved as read"
 grep -qx "HEIGHT=520" "$prog/STATE.INI" || fail "HEIGHT not saved as read"
 grep -qx "LEFT=60" "$prog/STATE.INI" || fail "LEFT not saved as read"
 grep -qx "TOP=40" "$prog/STATE.INI" || fail "TOP not saved as read"
+# --- hostile state and help files ------------------------------------------
+# Starts the program and waits for its main window: sets app (the process)
+# and win (the window id).
+start_program() {
+  QT_QPA_PLATFORM=xcb "$prog/quimbly" >>"$work/quimbly.log" 2>&1 &
+  app=$!
+  pids+=($app)
+  for _ in $(seq 150); do
+    win=$(xdotool search --all --onlyvisible --pid "$app" --name '^クインブリ$' 2>/dev/null | head -1 || true)
+    [ -n "$win" ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+# Closes the window as the close box does; the program must end within 10 s.
+close_program() {
+  xdotool windowactivate --sync "$1" >/dev/null 2>&1 || true
+  xdotool key --clearmodifiers alt+F4
+  for _ in $(seq 100); do kill -0 "$app" 2>/dev/null || return 0; sleep 0.1; done
+  return 1
+}
+
+value() { sed -n "s/^$1=//p" "$prog/STATE.INI" | head -1; }
+
+step "corrupt bounds: the window fits the screen, answers, and saves what it showed"
+printf '[WINDOWS]\nTOP=-100000\nLEFT=-100000\nHEIGHT=2147483647\nWIDTH=2147483647\n[DIRECTORY]\nDIRECTORY=%s\n' "$pics" >"$prog/STATE.INI"
+start_program || fail "no main window with corrupt bounds"; main=$win
+sleep 0.5
+read -r mx my _ _ < <(client_geometry "$main")
+read -r ow oh < <(outer_size "$main")
+rss=$(awk '/VmRSS/{print $2}' "/proc/$app/status")
+echo "client at $mx,$my, outer ${ow}x$oh, resident ${rss} kB"
+[ "$ow" -le 1280 ] && [ "$oh" -le 1024 ] || fail "window ${ow}x$oh is larger than the screen"
+[ "$mx" -ge 0 ] && [ "$my" -ge 0 ] && [ "$my" -lt 1024 ] || fail "title bar off the screen (client at $mx,$my)"
+[ "$rss" -lt 1000000 ] || fail "resident memory ${rss} kB"
+close_program "$main" || fail "program did not answer the close request"
+cat "$prog/STATE.INI"
+[ "$(value WIDTH)" = "$ow" ] && [ "$(value HEIGHT)" = "$oh" ] || fail "saved size is not the size shown"
+[ "$(value TOP)" -ge 0 ] && [ "$(value LEFT)" -ge 0 ] || fail "saved position is off the screen"
+
+step "STATE.INI that is a FIFO: the window still comes up, the FIFO stays"
+rm -f "$prog/STATE.INI"
+mkfifo "$prog/STATE.INI"
+start_program || fail "no main window with a FIFO as STATE.INI"; main=$win
+close_program "$main" || fail "program did not end"
+[ -p "$prog/STATE.INI" ] || fail "the FIFO was replaced"
+rm -f "$prog/STATE.INI"
+
+step "help viewer with a FIFO as help file: its window still comes up"
+mkfifo "$work/fifo.hlp"
+QT_QPA_PLATFORM=xcb "$prog/quimbly-help" "$work/fifo.hlp" --contents >>"$work/help.log" 2>&1 &
+helper=$!
+pids+=($helper)
+help_window=
+for _ in $(seq 150); do
+  help_window=$(xdotool search --onlyvisible --pid "$helper" 2>/dev/null | head -1 || true)
+  [ -n "$help_window" ] && break
+  sleep 0.1
+done
+[ -n "$help_window" ] || fail "no help window with a FIFO as help file"
+kill "$helper"
+
+step "save: one replacement, byte-order mark and foreign lines kept, stale temporaries removed"
+printf '\xef\xbb\xbf; mine\r\n[WINDOWS]\r\nTOP=40\r\nLEFT=60\r\nHEIGHT=520\r\nWIDTH=720\r\nCOLOUR=blue\r\n[DIRECTORY]\r\nDIRECTORY=%s\r\n' "$pics" >"$prog/STATE.INI"
+printf '[WINDOWS]\nTOP=half' >"$prog/.STATE.INI.aB3xYz"
+touch -d '2 minutes ago' "$prog/.STATE.INI.aB3xYz"
+start_program || fail "no main window"; main=$win
+close_program "$main" || fail "program did not end"
+[ ! -e "$prog/.STATE.INI.aB3xYz" ] || fail "stale temporary file left"
+[ "$(ls -A "$prog" | grep -c '^\.STATE')" = 0 ] || fail "temporary files left: $(ls -A "$prog")"
+head -c 3 "$prog/STATE.INI" | cmp -s - <(printf '\xef\xbb\xbf') || fail "byte-order mark lost"
+[ "$(grep -c 'WINDOWS' "$prog/STATE.INI")" = 1 ] || fail "a second [WINDOWS] section was added"
+grep -q '^COLOUR=blue' "$prog/STATE.INI" && grep -q '; mine' "$prog/STATE.INI" || fail "foreign lines lost"
+
+step "two copies closing together: the file holds one copy's values"
+start_program || fail "no first window"; main_a=$win app_a=$app
+start_program || fail "no second window"; main_b=$win app_b=$app
+xdotool windowmove --sync "$main_a" 100 100 >/dev/null 2>&1 || true
+xdotool windowmove --sync "$main_b" 300 250 >/dev/null 2>&1 || true
+sleep 0.5
+xdotool windowactivate --sync "$main_a" key --clearmodifiers alt+F4 >/dev/null 2>&1 || true
+xdotool windowactivate --sync "$main_b" key --clearmodifiers alt+F4 >/dev/null 2>&1 || true
+for _ in $(seq 100); do kill -0 "$app_a" 2>/dev/null || kill -0 "$app_b" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$app_a" 2>/dev/null && fail "first copy did not end"
+kill -0 "$app_b" 2>/dev/null && fail "second copy did not end"
+cat "$prog/STATE.INI"
+pair="$(value LEFT | tr -d '\r'),$(value TOP | tr -d '\r')"
+echo "saved position $pair"
+IFS=, read -r left top <<<"$pair"
+# Copy A stood near 100,100 and copy B near 300,250: a mixture has one of each.
+[ $(( (left < 200) == (top < 175) )) -eq 1 ] || fail "saved position $pair mixes both copies"
+[ "$(grep -c 'WINDOWS' "$prog/STATE.INI")" = 1 ] || fail "sections doubled"
+
+step "STATE.INI made read-only by its user is not replaced"
+chmod 444 "$prog/STATE.INI"
+cp "$prog/STATE.INI" "$work/before.ini"
+start_program || fail "no main window"; main=$win
+xdotool windowmove --sync "$main" 200 200 >/dev/null 2>&1 || true
+close_program "$main" || fail "program did not end"
+cmp -s "$prog/STATE.INI" "$work/before.ini" || fail "read-only STATE.INI was rewritten"
+[ "$(stat -c %a "$prog/STATE.INI")" = 444 ] || fail "read-only STATE.INI was replaced"
+
 echo "end-to-end run passed"
