@@ -94,6 +94,18 @@ outer_size() {
   echo $((w + l + r)) $((h + t + b))
 }
 
+# Outer size once the window manager has framed the window: polls up to 10 s
+# for "W H" and prints the last size seen.
+settled_outer_size() {  # ID W H
+  local size
+  for _ in $(seq 100); do
+    size=$(outer_size "$1")
+    [ "$size" = "$2 $3" ] && break
+    sleep 0.1
+  done
+  echo "$size"
+}
+
 wait_window() {  # NAME-REGEX [COUNT] -> prints the window ids
   local want=${2:-1} ids
   for _ in $(seq 100); do
@@ -129,7 +141,7 @@ main=$(wait_window '^クインブリ$') || fail "main window did not appear"
 main=$(head -1 <<<"$main")
 sleep 0.5
 read -r mx my mw mh < <(client_geometry "$main")
-read -r ow oh < <(outer_size "$main")
+read -r ow oh < <(settled_outer_size "$main" 720 520)
 echo "main window client $mx,$my ${mw}x$mh, outer ${ow}x$oh"
 [ "$ow" = 720 ] && [ "$oh" = 520 ] || fail "main window outer size ${ow}x$oh, expected 720x520"
 shot main-start
@@ -153,7 +165,7 @@ xdotool mousemove $((mx + 8 + 80)) $((strip_top + 8 + 60)) click 1
 view=$(wait_window "^$pics//*a\\.bmp\$") || fail "no picture window titled with the file's path"
 view=$(head -1 <<<"$view")
 sleep 0.7
-read -r ow oh < <(outer_size "$view")
+read -r ow oh < <(settled_outer_size "$view" 640 480)
 [ "$ow" = 640 ] && [ "$oh" = 480 ] || fail "picture window outer size ${ow}x$oh, expected 640x480"
 read -r vx vy vw vh < <(client_geometry "$view")
 shot picture-window
@@ -177,7 +189,7 @@ slides=$(wait_window "^$pics//*a\\.bmp\$" 2) || fail "no slide show window"
 sleep 0.5
 shot slideshow
 slide=$(grep -vx "$view" <<<"$slides" | head -1)
-read -r ow oh < <(outer_size "$slide")
+read -r ow oh < <(settled_outer_size "$slide" 640 480)
 [ "$ow" = 640 ] && [ "$oh" = 480 ] || fail "slide show outer size ${ow}x$oh"
 xdotool key alt+F4
 sleep 0.5
