@@ -15,7 +15,13 @@ cleanup() {
 }
 trap cleanup EXIT
 
-fail() { echo "FAIL: $*" >&2; shot failure; exit 1; }
+fail() {
+  echo "FAIL: $*" >&2
+  shot failure
+  echo "--- the program's output:"; tail -n 40 "$work/quimbly.log" 2>/dev/null || true
+  show_x_logs
+  exit 1
+}
 step() { echo "-- $*"; }
 
 # --- X server and window manager -------------------------------------------
