@@ -196,7 +196,8 @@ sleep 0.5
 shot slideshow
 slide=$(grep -vx "$view" <<<"$slides" | head -1)
 read -r ow oh < <(settled_outer_size "$slide" 640 480)
-[ "$ow" = 640 ] && [ "$oh" = 480 ] || fail "slide show outer size ${ow}x$oh"
+[ "$ow" = 640 ] && [ "$oh" = 480 ] ||
+  fail "slide show outer size ${ow}x$oh; $(xprop -id "$slide" _NET_WM_STATE _NET_FRAME_EXTENTS WM_NORMAL_HINTS 2>&1 | tr '\n' ' ')"
 xdotool key alt+F4
 sleep 0.5
 
