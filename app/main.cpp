@@ -4,11 +4,13 @@
 #include "app/startup.h"
 #include "browser/frm_main.h"
 #include "toolkit/application.h"
+#include "toolkit/display_check.h"
 
 int main(int argc, char** argv) {
     const TCommandLine command = ParseCommandLine(argc, argv);
     if (command.Action != TCommandLine::Run)
         return AnswerCommandLine(command, std::cout, std::cerr);
+    ExitCleanlyWithoutDisplay(argv[0]);
     const QStringList paths = ExistingPaths(command.Paths, std::cerr);
     PreferX11Platform();
     TGuardedApplication app(argc, argv);

@@ -1,7 +1,10 @@
 #include "app/state_file.h"
 
+#include <QFile>
 #include <QLineEdit>
+#include <algorithm>
 
+#include "app/desktop_bounds.h"
 #include "app/state_location.h"
 #include "browser/frm_main.h"
 #include "toolkit/directory_list_box.h"
@@ -9,12 +12,12 @@
 
 namespace {
 
-const QString kWindows = QStringLiteral("WINDOWS");
-const QString kTop = QStringLiteral("TOP");
-const QString kLeft = QStringLiteral("LEFT");
-const QString kHeight = QStringLiteral("HEIGHT");
-const QString kWidth = QStringLiteral("WIDTH");
-const QString kDirectory = QStringLiteral("DIRECTORY");
+const QByteArray kWindows = QByteArrayLiteral("WINDOWS");
+const QByteArray kTop = QByteArrayLiteral("TOP");
+const QByteArray kLeft = QByteArrayLiteral("LEFT");
+const QByteArray kHeight = QByteArrayLiteral("HEIGHT");
+const QByteArray kWidth = QByteArrayLiteral("WIDTH");
+const QByteArray kDirectory = QByteArrayLiteral("DIRECTORY");
 
 // The window's minimum size: what a first start opens at.
 constexpr int kDefaultHeight = 300;
@@ -38,11 +41,15 @@ void RestoreState(TfrmMain& form) {
         width = ini.ReadInteger(kWindows, kWidth, kDefaultWidth);
         folder = ini.ReadString(kDirectory, kDirectory, form.trvDir->CurrentFolder());
     }
-    // One at a time, each through the window's size limits.
-    form.SetTop(top);
-    form.SetLeft(left);
-    form.SetHeight(height);
-    form.SetWidth(width);
+    // Within the window's size limits, and then within the desktop that
+    // exists now: corrupt or stale bounds must not make a window larger than
+    // the screens (which can exhaust memory) or one that cannot be grabbed.
+    const TWindowBounds shown = LimitToDesktop(
+        {left, top, std::max(width, kDefaultWidth), std::max(height, kDefaultHeight)}, AvailableScreenAreas());
+    form.SetTop(shown.top);
+    form.SetLeft(shown.left);
+    form.SetHeight(shown.height);
+    form.SetWidth(shown.width);
     form.trvDir->SetCurrentFolder(folder);
     form.txtPath->setText(form.trvDir->CurrentFolder());
 }
@@ -54,11 +61,16 @@ void SaveState(TfrmMain& form) {
     const int left = form.Left();
     const int height = form.Height();
     const int width = form.Width();
+    // One replacement of the whole file: a crash, a kill or a second copy
+    // ending at the same time never leaves a mixture of old and new values.
+    const auto number = [](int value) { return QByteArray::number(value); };
     TIniFile ini(StatePath(form));
     PrepareStateFolder(ini.FileName());
-    ini.WriteInteger(kWindows, kTop, top);
-    ini.WriteInteger(kWindows, kLeft, left);
-    ini.WriteInteger(kWindows, kHeight, height);
-    ini.WriteInteger(kWindows, kWidth, width);
-    ini.WriteString(kDirectory, kDirectory, form.trvDir->CurrentFolder());
+    ini.WriteValues({
+        {kWindows, kTop, number(top)},
+        {kWindows, kLeft, number(left)},
+        {kWindows, kHeight, number(height)},
+        {kWindows, kWidth, number(width)},
+        {kDirectory, kDirectory, QFile::encodeName(form.trvDir->CurrentFolder())},
+    });
 }

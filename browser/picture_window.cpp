@@ -18,7 +18,8 @@ TPictureWindow::TPictureWindow(QWidget* owner, const TImage& thumbnail) : TForm(
     box_->SetProportional(true);
     box_->SetPicture(thumbnail.Picture());
 
-    setWindowTitle(thumbnail.Hint());
+    // Qt takes "[*]" in a title for its modified mark and hides it; doubled, it shows.
+    setWindowTitle(QString(thumbnail.Hint()).replace(QStringLiteral("[*]"), QStringLiteral("[*][*]")));
     if (owner)
         owner->installEventFilter(this);
 }

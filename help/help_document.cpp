@@ -1,6 +1,10 @@
 #include "help/help_document.h"
 
 #include <QFile>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QRegularExpression>
 #include <QSet>
 #include <QStringDecoder>
@@ -44,11 +48,22 @@ bool THelpDocument::Fail(int lineNumber, const QString& why) {
 }
 
 bool THelpDocument::Load(const QString& path) {
-    QFile file(path);
-    if (!file.exists())
+    // Only a regular file is a help file: opened without blocking and checked
+    // first, so that a FIFO or a device in its place cannot hang the viewer.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    struct stat st {};
+    if (fd < 0 && errno == ENOENT)
         return Fail(0, QStringLiteral("ヘルプ ファイル「%1」が見つかりません。").arg(path));
-    if (!file.open(QIODevice::ReadOnly))
+    if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+        ::close(fd);
+        return Fail(0, QStringLiteral("ヘルプ ファイル「%1」が見つかりません。").arg(path));
+    }
+    QFile file;
+    if (fd < 0 || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        if (fd >= 0)
+            ::close(fd);
         return Fail(0, QStringLiteral("ヘルプ ファイル「%1」を開けません。").arg(path));
+    }
     const QByteArray contents = file.read(MaxFileBytes + 1);
     if (file.error() != QFileDevice::NoError)
         return Fail(0, QStringLiteral("ヘルプ ファイル「%1」を読み込めません。").arg(path));

@@ -10,8 +10,10 @@
 #include "help/help_protocol.h"
 #include "help/help_server.h"
 #include "help/help_window.h"
+#include "toolkit/display_check.h"
 
 int main(int argc, char** argv) {
+    ExitCleanlyWithoutDisplay(argv[0]);
     QApplication app(argc, argv);
     const auto commandLine = ParseHelpCommandLine(QApplication::arguments());
     if (!commandLine) {

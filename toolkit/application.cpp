@@ -2,12 +2,14 @@
 
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
 #include <QWidget>
+#include <algorithm>
 
 #include "toolkit/error_log.h"
 #include "toolkit/help_bridge.h"
@@ -46,6 +48,16 @@ void TApplication::HandleException(QObject* sender, std::exception_ptr error) {
 
 namespace {
 
+// Room a title bar needs for the caption: the text in a bold title font (with
+// a margin for window managers that draw it larger) beside an icon and up to
+// three buttons.
+int CaptionWidth(const QString& caption) {
+    QFont titleFont = QApplication::font();
+    titleFont.setBold(true);
+    constexpr int kIconAndButtons = 4 * 26 + 24;
+    return QFontMetrics(titleFont).horizontalAdvance(caption) * 5 / 4 + kIconAndButtons;
+}
+
 class TMessageDialog : public QDialog {
 public:
     TMessageDialog(const QString& caption, const QString& text) {
@@ -57,8 +69,13 @@ public:
         label->setWordWrap(true);
         label->setTextFormat(Qt::PlainText);
         const QScreen* screen = QGuiApplication::primaryScreen();
-        if (screen)
-            label->setMaximumWidth(screen->geometry().width() / 2);
+        const int widest = screen ? screen->geometry().width() / 2 : 640;
+        label->setMaximumWidth(widest);
+        // Word wrapping alone makes Qt choose a narrow box (it breaks Japanese
+        // anywhere); the text gets the width it needs up to the limit, and the
+        // box is never too narrow for the window manager to show its caption.
+        const int textWidth = label->fontMetrics().horizontalAdvance(text) + 2;
+        label->setMinimumWidth(std::min(widest, std::max(textWidth, CaptionWidth(caption))));
         layout->addWidget(label);
         auto* buttons = new QDialogButtonBox(this);
         QPushButton* ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);

@@ -12,6 +12,7 @@
 #include "toolkit/application.h"
 #include "toolkit/drive_combo_box.h"
 #include "toolkit/file_list_box.h"
+#include "toolkit/folder_entries.h"
 #include "toolkit/folder_glyphs.h"
 #include "toolkit/list_rows.h"
 
@@ -83,7 +84,7 @@ QString EnterableFolder(const QString& folder, const QString& base) {
 }
 
 QStringList ListSubfolders(const QString& folder) {
-    QStringList names = QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Unsorted);
+    QStringList names = ListFolderEntries(folder, TEntryKind::Folder);
     names.removeIf([](const QString& name) { return name.startsWith(u'.'); });
     // Names differing only in case are different folders here, so all are kept.
     SortNamesIgnoringCase(names);

@@ -11,6 +11,7 @@
 #include <algorithm>
 
 #include "toolkit/application.h"
+#include "toolkit/folder_entries.h"
 #include "toolkit/list_rows.h"
 
 bool MatchesWildcard(const QString& name, const QString& pattern) {
@@ -51,7 +52,7 @@ QStringList ListPictureFiles(const QString& folder, const QString& mask) {
     if (folder.isEmpty())
         return {};
     // Regular files and links to them only: no folders, devices, pipes or broken links.
-    const QStringList files = QDir(folder).entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Unsorted);
+    const QStringList files = ListFolderEntries(folder, TEntryKind::RegularFile);
     QStringList found;
     for (const QString& pattern : mask.split(u';')) {
         if (pattern.isEmpty())

@@ -7,6 +7,8 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QScreen>
+#include <QTimer>
+#include <QWindow>
 
 #include "toolkit/application.h"
 #include "toolkit/window_font.h"
@@ -16,18 +18,29 @@ TForm::TForm(QWidget* owner) : QWidget(owner, Qt::Window) {
     setFont(WindowFont());
 }
 
-// Width and height the frame adds around the client area (zero where the
-// window system reports no frame, as on the offscreen platform).
-QSize TForm::FrameExtra() const {
+// The frame's margins. A shown window asks the window system directly: the
+// widget's own frameGeometry() learns of a frame only with the next move or
+// resize, and a window manager that frames a window without moving it (static
+// gravity) sends neither. Zero where there is no frame (the offscreen platform).
+QMargins TForm::FrameMargins() const {
+    if (const QWindow* window = windowHandle(); window && isVisible())
+        return window->frameMargins();
     const QRect outer = frameGeometry();
     const QRect inner = geometry();
-    return {outer.width() - inner.width(), outer.height() - inner.height()};
+    return {inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+            outer.bottom() - inner.bottom()};
 }
 
-int TForm::Left() const { return frameGeometry().left(); }
-int TForm::Top() const { return frameGeometry().top(); }
-int TForm::Width() const { return frameGeometry().width(); }
-int TForm::Height() const { return frameGeometry().height(); }
+// Width and height the frame adds around the client area.
+QSize TForm::FrameExtra() const {
+    const QMargins margins = FrameMargins();
+    return {margins.left() + margins.right(), margins.top() + margins.bottom()};
+}
+
+int TForm::Left() const { return geometry().left() - FrameMargins().left(); }
+int TForm::Top() const { return geometry().top() - FrameMargins().top(); }
+int TForm::Width() const { return geometry().width() + FrameExtra().width(); }
+int TForm::Height() const { return geometry().height() + FrameExtra().height(); }
 
 void TForm::SetLeft(int left) { move(left, Top()); }
 void TForm::SetTop(int top) { move(Left(), top); }
@@ -108,17 +121,31 @@ void TForm::FollowFrame(bool painted) {
     KeepMinimumSize();
     if (placementPending_ && FrameKnown())
         PlaceAtFirstOpening();
-    // Painted without a frame: this window has none, and what was set stands.
-    if (painted && !FrameKnown()) {
-        pendingWidth_ = pendingHeight_ = -1;
-        placementPending_ = false;
+    if (painted && !FrameKnown())
+        WaitForFrame();
+}
+
+// Painted without a frame: this window has none, and what was set stands.
+// Under X a window manager may frame the window only after its first painting
+// (a busy machine), so there the frame is looked for a while longer.
+void TForm::WaitForFrame() {
+    constexpr int kFrameChecks = 30;
+    constexpr int kFrameCheckMs = 100;
+    if (QGuiApplication::platformName() == QStringLiteral("xcb") && frameChecks_ < kFrameChecks) {
+        ++frameChecks_;
+        QTimer::singleShot(kFrameCheckMs, this, [this] { FollowFrame(true); });
+        return;
     }
+    pendingWidth_ = pendingHeight_ = -1;
+    placementPending_ = false;
 }
 
 bool TForm::event(QEvent* event) {
     // Before any showEvent runs, so that placement sees the final outer size.
-    if (event->type() == QEvent::Show)
+    if (event->type() == QEvent::Show) {
+        frameChecks_ = 0;
         FollowFrame(false);
+    }
     const bool result = QWidget::event(event);
     switch (event->type()) {
     case QEvent::Move:

@@ -3,6 +3,7 @@
 // main window, whose closing ends the program. Bounds are outer bounds: they
 // include the frame where the window system reports one.
 
+#include <QMargins>
 #include <QWidget>
 
 class QAbstractButton;
@@ -58,12 +59,15 @@ protected:
     bool event(QEvent* event) override;
 
 private:
+    QMargins FrameMargins() const;
     QSize FrameExtra() const;
     bool FrameKnown() const;
     void ApplyMinimumSize();
     void ApplyPendingSize();
     void KeepMinimumSize();
     void FollowFrame(bool painted);
+    void WaitForFrame();
+    int frameChecks_ = 0;
     int pendingWidth_ = -1;
     int pendingHeight_ = -1;
     void PlaceAtFirstOpening();

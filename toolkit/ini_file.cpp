@@ -3,7 +3,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QList>
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
 #include <optional>
 #include <sys/stat.h>
@@ -86,31 +90,51 @@ bool IsQuote(char c) { return c == '"' || c == '\''; }
 
 bool SameName(const QByteArray& a, const QByteArray& b) { return qstricmp(a.constData(), b.constData()) == 0; }
 
-// The file split at '\n'; a '\r' before it stays part of the line so that
-// lines we do not touch are written back byte for byte.
+// The file split into lines, each with its own line end ("\n", "\r\n" or a
+// lone "\r"), so that lines we do not touch are written back byte for byte.
+// A leading UTF-8 byte-order mark, as some editors write, is kept aside.
 struct TProfileText {
+    QByteArray bom;
     QList<QByteArray> lines;
-    bool crlf = false;
+    QList<QByteArray> ends;
 
-    static TProfileText Parse(const QByteArray& contents) {
+    static TProfileText Parse(QByteArray contents) {
         TProfileText text;
-        if (contents.isEmpty())
-            return text;
-        text.lines = contents.split('\n');
-        if (contents.endsWith('\n'))
-            text.lines.removeLast();
-        text.crlf = !text.lines.isEmpty() && text.lines.first().endsWith('\r');
+        if (contents.startsWith(kBom)) {
+            text.bom = kBom;
+            contents.remove(0, kBom.size());
+        }
+        qsizetype begin = 0;
+        while (begin < contents.size()) {
+            qsizetype end = begin;
+            while (end < contents.size() && contents[end] != '\n' && contents[end] != '\r')
+                ++end;
+            qsizetype next = end;
+            if (next < contents.size())
+                next += (contents[next] == '\r' && next + 1 < contents.size() && contents[next + 1] == '\n') ? 2 : 1;
+            text.lines << contents.mid(begin, end - begin);
+            text.ends << contents.mid(end, next - end);
+            begin = next;
+        }
         return text;
     }
 
     QByteArray Join() const {
-        QByteArray out;
-        for (const QByteArray& line : lines)
-            out += line + '\n';
+        QByteArray out = bom;
+        for (qsizetype i = 0; i < lines.size(); ++i)
+            out += lines[i] + (ends[i].isEmpty() ? Ending() : ends[i]);
         return out;
     }
 
-    QByteArray Ending() const { return crlf ? QByteArrayLiteral("\r") : QByteArray(); }
+    // The end of the file's first line, for lines we add.
+    QByteArray Ending() const { return ends.isEmpty() || ends.first().isEmpty() ? QByteArray("\n") : ends.first(); }
+
+    void Insert(qsizetype at, const QByteArray& line) {
+        lines.insert(at, line);
+        ends.insert(at, Ending());
+    }
+
+    static inline const QByteArray kBom = QByteArrayLiteral("\xEF\xBB\xBF");
 };
 
 std::optional<QByteArray> SectionName(const QByteArray& line) {
@@ -178,20 +202,44 @@ TLocation Locate(const TProfileText& text, const QByteArray& section, const QByt
     return where;
 }
 
+// Reads to the end; false on an error or past the size limit.
+bool ReadAll(int fd, QByteArray& contents) {
+    char buffer[65536];
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return false;
+        if (got == 0)
+            return true;
+        contents.append(buffer, got);
+        if (contents.size() > TIniFile::MaxFileBytes)
+            return false;
+    }
+}
+
 enum class TReadResult { Ok, Missing, Failed };
 
+// Only a regular file is a state file. It is opened without blocking and
+// checked before reading, so a FIFO or a device in its place cannot hang the
+// program; anything but a regular file counts as missing.
 TReadResult ReadContents(const QString& fileName, QByteArray& contents) {
-    QFile file(fileName);
-    if (!file.exists())
-        return TReadResult::Missing;
-    if (!file.open(QIODevice::ReadOnly))
-        return TReadResult::Failed;
-    if (file.size() > TIniFile::MaxFileBytes)
-        return TReadResult::Failed;
-    contents = file.read(TIniFile::MaxFileBytes + 1);
-    if (contents.size() > TIniFile::MaxFileBytes || file.error() != QFileDevice::NoError)
-        return TReadResult::Failed;
-    return TReadResult::Ok;
+    const int fd = ::open(QFile::encodeName(fileName).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return errno == ENOENT || errno == ENOTDIR ? TReadResult::Missing : TReadResult::Failed;
+    struct stat st {};
+    TReadResult result = TReadResult::Ok;
+    if (::fstat(fd, &st) != 0)
+        result = TReadResult::Failed;
+    else if (!S_ISREG(st.st_mode))
+        result = TReadResult::Missing;
+    else if (st.st_size > TIniFile::MaxFileBytes)
+        result = TReadResult::Failed;
+    else
+        result = ReadAll(fd, contents) ? TReadResult::Ok : TReadResult::Failed;
+    ::close(fd);
+    return result;
 }
 
 bool HasLineBreakOrNul(const QByteArray& text) {
@@ -273,23 +321,43 @@ std::int32_t TIniFile::ReadInteger(const QString& section, const QString& key, s
 }
 
 void TIniFile::WriteBytes(const QByteArray& section, const QByteArray& key, const QByteArray& value) {
-    // A line break would split the value into lines of their own (and could
-    // plant keys); such a value cannot be stored.
-    if (HasLineBreakOrNul(section) || HasLineBreakOrNul(key) || HasLineBreakOrNul(value) || section.contains(']') ||
-        key.contains('=') || TrimBlanks(key) != key || key.isEmpty() || TrimBlanks(section) != section)
+    WriteValues({{section, key, value}});
+}
+
+namespace {
+
+// A line break would split a value into lines of their own (and could plant
+// keys); such names and values cannot be stored.
+bool Storable(const TIniValue& v) {
+    return !HasLineBreakOrNul(v.section) && !HasLineBreakOrNul(v.key) && !HasLineBreakOrNul(v.value) &&
+           !v.section.contains(']') && !v.key.contains('=') && TrimBlanks(v.key) == v.key && !v.key.isEmpty() &&
+           TrimBlanks(v.section) == v.section;
+}
+
+void SetValue(TProfileText& text, const TIniValue& v) {
+    const QByteArray entry = v.key + '=' + QuotedIfNeeded(v.value);
+    const TLocation where = Locate(text, v.section, v.key);
+    if (where.keyLine) {
+        text.lines[*where.keyLine] = entry;
+    } else if (where.insertAfter) {
+        text.Insert(*where.insertAfter + 1, entry);
+    } else {
+        text.Insert(text.lines.size(), '[' + v.section + ']');
+        text.Insert(text.lines.size(), entry);
+    }
+}
+
+}  // namespace
+
+void TIniFile::WriteValues(const QList<TIniValue>& values) {
+    if (!std::all_of(values.begin(), values.end(), Storable))
         RaiseWriteError();
     QByteArray contents;
     if (ReadContents(fileName_, contents) == TReadResult::Failed)
         RaiseWriteError();  // rewriting would lose what we cannot read
     TProfileText text = TProfileText::Parse(contents);
-    const QByteArray entry = key + '=' + QuotedIfNeeded(value) + text.Ending();
-    const TLocation where = Locate(text, section, key);
-    if (where.keyLine)
-        text.lines[*where.keyLine] = entry;
-    else if (where.insertAfter)
-        text.lines.insert(*where.insertAfter + 1, entry);
-    else
-        text.lines << '[' + section + ']' + text.Ending() << entry;
+    for (const TIniValue& value : values)
+        SetValue(text, value);
     Replace(text.Join());
 }
 
@@ -305,6 +373,46 @@ void TIniFile::RaiseWriteError() const {
     throw EIniFileException(QStringLiteral("%1 に書き込めません").arg(fileName_));
 }
 
+namespace {
+
+// Our temporaries: "." + the file's name + "." + mkstemp's six characters.
+bool IsOurTemporary(const QByteArray& name, const QByteArray& fileName) {
+    const QByteArray prefix = '.' + fileName + '.';
+    if (name.size() != prefix.size() + 6 || !name.startsWith(prefix))
+        return false;
+    return std::all_of(name.begin() + prefix.size(), name.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
+}
+
+// Temporaries a crash left behind (ours, regular, older than a minute, so not
+// those of a copy of the program writing right now).
+void RemoveStaleTemporaries(const QString& folder, const QString& fileName) {
+    const QByteArray encodedFolder = QFile::encodeName(folder);
+    const QByteArray encodedName = QFile::encodeName(fileName);
+    DIR* dir = ::opendir(encodedFolder.constData());
+    if (!dir)
+        return;
+    const time_t now = ::time(nullptr);
+    while (const dirent* entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (!IsOurTemporary(name, encodedName))
+            continue;
+        struct stat st {};
+        if (::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
+            now - st.st_mtime > TIniFile::StaleTemporarySeconds)
+            ::unlinkat(::dirfd(dir), entry->d_name, 0);
+    }
+    ::closedir(dir);
+}
+
+// A file its user made read-only (no write permission for anyone, which even
+// root respects here) or that we may not write is left alone, and so is
+// anything that is not a regular file (a FIFO, a device, a folder).
+bool MayReplace(const QByteArray& target, const struct stat& old) {
+    return S_ISREG(old.st_mode) && (old.st_mode & 0222) != 0 && ::access(target.constData(), W_OK) == 0;
+}
+
+}  // namespace
+
 // Writes contents to a temporary file beside the target and renames it over
 // the target: readers and a crash see either the old or the new file.
 void TIniFile::Replace(const QByteArray& contents) const {
@@ -316,6 +424,9 @@ void TIniFile::Replace(const QByteArray& contents) const {
 
     struct stat old {};
     const bool exists = ::stat(target.constData(), &old) == 0;
+    if (exists && !MayReplace(target, old))
+        RaiseWriteError();
+    RemoveStaleTemporaries(info.absolutePath(), info.fileName());
     const int fd = ::mkstemp(temporary.data());
     if (fd < 0)
         RaiseWriteError();

@@ -13,14 +13,22 @@
 // Opening does not touch the disk. Every read looks at the file as it is now;
 // every write replaces the whole file at once (a temporary file in the same
 // folder, then a rename), so the file is always either the old or the new
-// version, never something in between. A failing write raises
-// EIniFileException and leaves the file exactly as it was; writes that
-// succeeded before it stay written. An existing file keeps its permissions.
+// version, never something in between; several values written together go in
+// one replacement. A failing write raises EIniFileException and leaves the
+// file exactly as it was; writes that succeeded before it stay written. An
+// existing file keeps its permissions; one without write permission (made
+// read-only by its user) or that is not a regular file is never replaced.
+// Temporary files of ours left by a crash are removed by a later write.
+//
+// Only a regular file is read: a FIFO or a device in its place reads as a
+// missing file and never blocks. A leading UTF-8 byte-order mark is skipped
+// and kept; lines may end in "\n", "\r\n" or "\r".
 //
 // Text is stored as bytes in the file-name encoding (QFile::encodeName), so a
 // folder path written and read back names the same folder.
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <cstdint>
 #include <functional>
@@ -30,6 +38,13 @@
 // "0X") and hex digits fitting 32 bits, taken as two's complement. Nothing may
 // follow the digits. Anything else gives fallback.
 std::int32_t ParseIniInteger(const QByteArray& text, std::int32_t fallback);
+
+// One value to write: section, key and value as bytes.
+struct TIniValue {
+    QByteArray section;
+    QByteArray key;
+    QByteArray value;
+};
 
 class TIniFile {
 public:
@@ -52,6 +67,11 @@ public:
     void WriteBytes(const QByteArray& section, const QByteArray& key, const QByteArray& value);
     void WriteString(const QString& section, const QString& key, const QString& value);
     void WriteInteger(const QString& section, const QString& key, std::int32_t value);
+    // Writes all the values in one replacement of the file, or none of them.
+    void WriteValues(const QList<TIniValue>& values);
+
+    // A temporary file of ours older than this is left from a crash.
+    static constexpr int StaleTemporarySeconds = 60;
 
     // Tests simulate a failure in the middle of a replacement: called with the
     // temporary file's path after part of the new contents went to it.

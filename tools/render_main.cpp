@@ -1,13 +1,13 @@
 // quimbly-render: command-line access to the picture code, for conformance
 // checks, benchmarks and fuzz triage.
 #include <QFile>
-#include <QSaveFile>
 #include <cstdio>
 #include <cstring>
 
 #include "picture/bitmap_data.h"
 #include "picture/picture.h"
 #include "tools/render_modes.h"
+#include "tools/render_output.h"
 #include "toolkit/exceptions.h"
 
 namespace {
@@ -38,7 +38,9 @@ int RunDecode(const QStringList& arguments) {
         std::fprintf(stderr, "cannot write %s\n", QFile::encodeName(arguments[1]).constData());
         return kRenderFailed;
     }
-    std::printf("%d %d %d\n", picture.Width(), picture.Height(), picture.Graphic()->BitsPerPixel());
+    // With the picture on standard output the line goes to stderr, so that the output stays one PPM.
+    std::FILE* info = TRenderOutput::IsStandardOutput(arguments[1]) ? stderr : stdout;
+    std::fprintf(info, "%d %d %d\n", picture.Width(), picture.Height(), picture.Graphic()->BitsPerPixel());
     return kRenderOk;
 }
 
@@ -64,17 +66,6 @@ int RenderUsageError() {
 int RenderFailed(const Exception& error) {
     std::fprintf(stderr, "%s\n", error.what());
     return kRenderFailed;
-}
-
-bool WritePpm(const QImage& image, const QString& fileName) {
-    const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write(QStringLiteral("P6\n%1 %2\n255\n").arg(rgb.width()).arg(rgb.height()).toLatin1());
-    for (int y = 0; y < rgb.height(); ++y)
-        file.write(reinterpret_cast<const char*>(rgb.constScanLine(y)), qsizetype{rgb.width()} * 3);
-    return file.commit();
 }
 
 int main(int argc, char** argv) {

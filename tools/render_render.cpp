@@ -1,13 +1,13 @@
 // quimbly-render render FILE CW CH OUT.ppm [--center] [--proportional] [--stretch] [--background RRGGBB]
 #include <QFile>
 #include <QPainter>
-#include <QSaveFile>
 #include <cstdio>
 
 #include "picture/box_paint.h"
 #include "picture/picture.h"
 #include "toolkit/exceptions.h"
 #include "tools/render_modes.h"
+#include "tools/render_output.h"
 #include "tools/render_place.h"
 
 namespace {
@@ -59,11 +59,12 @@ bool ReadRequest(const QStringList& arguments, RenderRequest& request) {
 bool WriteBox(const QImage& box, QSize size, const QString& fileName) {
     if (!size.isEmpty())
         return WritePpm(box, fileName);
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
+    TRenderOutput out(fileName);
+    if (!out.Open())
         return false;
-    file.write(QStringLiteral("P6\n%1 %2\n255\n").arg(size.width()).arg(size.height()).toLatin1());
-    return file.commit();
+    const QByteArray header = QStringLiteral("P6\n%1 %2\n255\n").arg(size.width()).arg(size.height()).toLatin1();
+    out.Write(header.constData(), header.size());
+    return out.Commit();
 }
 
 int RunRender(const QStringList& arguments) {

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QPointer>
+#include <QProcess>
 #include <QSlider>
 #include <QTimer>
 
@@ -102,4 +103,36 @@ TEST_F(StartUpTest, ModalShowingReturnsWhenTheWindowCloses) {
     frmSlide->ShowModal();
     EXPECT_FALSE(frmSlide->isVisible());
     EXPECT_FALSE(frmSlide->IsModalShowing());
+}
+
+// Without a display both programs say so in one line and exit with 1, instead
+// of aborting with a core dump and advice to reinstall.
+TEST(NoDisplay, BothProgramsPrintOneLineAndExitWithOne) {
+    const struct {
+        const char* display;  // nullptr: not set
+        const char* says;
+    } cases[] = {
+        {nullptr, "DISPLAY is not set"},
+        {":9999", "cannot connect to the display :9999"},
+    };
+    for (const char* program : {"quimbly", "quimbly-help"}) {
+        for (const auto& c : cases) {
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.remove("DISPLAY");
+            environment.remove("WAYLAND_DISPLAY");
+            environment.insert("QT_QPA_PLATFORM", "xcb");
+            if (c.display)
+                environment.insert("DISPLAY", c.display);
+            QProcess process;
+            process.setProcessEnvironment(environment);
+            process.start(QStringLiteral(QUIMBLY_BIN_DIR "/") + program, {"/nonexistent/Quimbly.hlp", "--contents"});
+            ASSERT_TRUE(process.waitForFinished(60000)) << program;
+            const QByteArray err = process.readAllStandardError();
+            EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << program;
+            EXPECT_EQ(process.exitCode(), 1) << program;
+            EXPECT_EQ(err.count('\n'), 1) << program << ": " << err.toStdString();
+            EXPECT_TRUE(err.startsWith(QByteArray(program) + ": ")) << err.toStdString();
+            EXPECT_TRUE(err.contains(c.says)) << err.toStdString();
+        }
+    }
 }

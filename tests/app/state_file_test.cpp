@@ -3,9 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QThread>
 #include <QFile>
 #include <QGuiApplication>
@@ -13,7 +11,6 @@
 #include <QScreen>
 #include <QTest>
 #include <fcntl.h>
-#include <functional>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -22,6 +19,7 @@
 #include "app/state_location.h"
 #include "browser/frm_main.h"
 #include "tests/support/app_fixture.h"
+#include "tests/support/x_session.h"
 #include "toolkit/directory_list_box.h"
 #include "toolkit/ini_file.h"
 
@@ -170,7 +168,7 @@ TEST_F(StateFileTest, BoundsAreReadByTheIntegerRuleAndRaisedToTheMinimum) {
         {"TOP=12px\nLEFT=0x40", {64, 0, 400, 300}},
         {"TOP=-$10\nLEFT=x40", {64, 0, 400, 300}},
         {"TOP=2147483648\nLEFT=X40\nHEIGHT=$FFFFFFFF", {64, 0, 400, 300}},
-        {"top = 30\nleft=5000\nheight=+310\nwidth= 0X190", {5000, 30, 400, 310}},
+        {"top = 30\nleft=50\nheight=+310\nwidth= 0X190", {50, 30, 400, 310}},
     };
     for (const auto& c : cases) {
         WriteState("[Windows]\n" + c.lines + "\n");
@@ -181,22 +179,33 @@ TEST_F(StateFileTest, BoundsAreReadByTheIntegerRuleAndRaisedToTheMinimum) {
     }
 }
 
-// The window system may keep a shown window's title bar on the screen (the
-// offscreen platform does), so where the window was put is read before it shows.
-TEST_F(StateFileTest, PositionsOffTheScreenAreAppliedUnchanged) {
+// Corrupt or stale bounds would make a window larger than the screens (the
+// window system then asks for gigabytes) or one whose title bar cannot be
+// reached; they are limited to the desktop, and what is saved is what was shown.
+TEST_F(StateFileTest, BoundsAreLimitedToTheDesktopAndSavedAsShown) {
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    ASSERT_GE(screen.width(), 400);
+    ASSERT_GE(screen.height(), 300);
     const struct {
         QByteArray lines;
-        QPoint position;
+        QRect shown;  // left, top, width, height
     } cases[] = {
-        {"TOP=-8\nLEFT=-8", {-8, -8}},
-        {"TOP=-2147483000\nLEFT=9000", {9000, -2147483000}},
-        {"TOP=$FFFFFF00\nLEFT=-300", {-300, -256}},
+        {"TOP=-8\nLEFT=-8\nHEIGHT=300\nWIDTH=400", {0, 0, 400, 300}},
+        {"TOP=0\nLEFT=0\nHEIGHT=2147483647\nWIDTH=2147483647", {0, 0, screen.width(), screen.height()}},
+        {"TOP=10\nLEFT=0\nHEIGHT=16384\nWIDTH=20000", {0, 10, screen.width(), screen.height()}},
+        {"TOP=-100000\nLEFT=-100000\nHEIGHT=300\nWIDTH=400", {0, 0, 400, 300}},
+        {"TOP=5000\nLEFT=5000\nHEIGHT=300\nWIDTH=400", {screen.width() - 400, screen.height() - 300, 400, 300}},
+        {"TOP=-2147483000\nLEFT=2147483000\nHEIGHT=300\nWIDTH=500", {screen.width() - 500, 0, 500, 300}},
     };
     for (const auto& c : cases) {
         WriteState("[WINDOWS]\n" + c.lines + "\n");
         StartProgram();
-        EXPECT_EQ(frmMain->pos(), c.position) << c.lines.toStdString();
+        EXPECT_EQ(QRect(frmMain->pos(), frmMain->size()), c.shown) << c.lines.toStdString();
+        ShowMain();
+        EXPECT_EQ(Bounds(), c.shown) << c.lines.toStdString();
         StopProgram();
+        EXPECT_EQ(ReadState(), Saved(c.shown.top(), c.shown.left(), c.shown.height(), c.shown.width(), StartFolder))
+            << c.lines.toStdString();
     }
 }
 
@@ -228,11 +237,11 @@ TEST_F(StateFileTest, EmptyOrVanishedFolderKeepsTheStartFolder) {
 }
 
 TEST_F(StateFileTest, UnchangedRunWritesBackWhatItRead) {
-    WriteState(Saved(20, 1300, 355, 777, StartFolder));
+    WriteState(Saved(20, 13, 355, 577, StartFolder));
     StartProgram();
     ShowMain();
     StopProgram();
-    EXPECT_EQ(ReadState(), Saved(20, 1300, 355, 777, StartFolder));
+    EXPECT_EQ(ReadState(), Saved(20, 13, 355, 577, StartFolder));
 }
 
 TEST_F(StateFileTest, SaveKeepsOtherSectionsKeysAndComments) {
@@ -318,32 +327,58 @@ TEST_F(StateFileTest, ReadOnlyProgramFolderSavesToTheUsersFolderAndShowsNothing)
     EXPECT_EQ(QDir(programDir_.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"STATE.INI"});
 }
 
-TEST_F(StateFileTest, SaveInterruptedMidwayLeavesAWholeFile) {
+// The whole save is one replacement: a crash or a kill while it runs leaves
+// the old file, never new TOP with old LEFT.
+TEST_F(StateFileTest, SaveInterruptedMidwayLeavesTheWholeOldFile) {
     const QByteArray old = Saved(5, 6, 310, 410, StartFolder);
-    for (int failing : {1, 3, 5}) {
-        WriteState(old);
+    WriteState(old);
+    StartProgram();
+    ShowMain();
+    frmMain->SetBounds(100, 200, 640, 480);
+    int replacements = 0;
+    TIniFile::InterruptHook = [&](const QString&) {
+        ++replacements;
+        EXPECT_EQ(ReadState(), old);  // what a reader sees while the new file is half written
+        throw std::runtime_error("power cut");
+    };
+    MessageBoxRecorder boxes;
+    StopProgram();
+    TIniFile::InterruptHook = nullptr;
+    EXPECT_TRUE(boxes.texts.isEmpty());
+    EXPECT_EQ(replacements, 1);
+    EXPECT_EQ(ReadState(), old);
+    EXPECT_EQ(QDir(programDir_.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"STATE.INI"});
+}
+
+// Editors may write a byte-order mark or old Mac line ends: the values count,
+// and the save changes them in place instead of appending a second section.
+TEST_F(StateFileTest, ByteOrderMarkAndCarriageReturnLinesAreReadAndKept) {
+    for (const QByteArray& end : {QByteArray("\n"), QByteArray("\r")}) {
+        const QByteArray lines = "[WINDOWS]" + end + "TOP=40" + end + "LEFT=30" + end + "HEIGHT=320" + end +
+                                 "WIDTH=420" + end + "[DIRECTORY]" + end + "DIRECTORY=" + QFile::encodeName(StartFolder) + end;
+        WriteState("\xEF\xBB\xBF" + lines);
         StartProgram();
         ShowMain();
-        frmMain->SetBounds(100, 200, 640, 480);
-        int replacements = 0;
-        TIniFile::InterruptHook = [&](const QString&) {
-            if (++replacements == failing)
-                throw std::runtime_error("power cut");
-        };
-        MessageBoxRecorder boxes;
+        EXPECT_EQ(Bounds(), QRect(30, 40, 420, 320));
+        frmMain->SetBounds(50, 60, 430, 330);
         StopProgram();
-        TIniFile::InterruptHook = nullptr;
-        EXPECT_TRUE(boxes.texts.isEmpty());
-        EXPECT_EQ(replacements, failing);  // the writes after the failing one were skipped
-        // The values written before the failing one stay; the rest is the old file.
-        const QByteArray expected[] = {
-            old,
-            Saved(200, 100, 310, 410, StartFolder),
-            Saved(200, 100, 480, 640, StartFolder),
-        };
-        EXPECT_EQ(ReadState(), expected[failing / 2]) << "failing write " << failing;
-        EXPECT_EQ(QDir(programDir_.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"STATE.INI"});
+        QByteArray expected = "\xEF\xBB\xBF" + lines;
+        expected.replace("TOP=40", "TOP=60").replace("LEFT=30", "LEFT=50").replace("HEIGHT=320", "HEIGHT=330");
+        expected.replace("WIDTH=420", "WIDTH=430");
+        EXPECT_EQ(ReadState(), expected);
     }
+}
+
+// A FIFO in the state file's place would block a plain open forever.
+TEST_F(StateFileTest, StateFileThatIsAFifoGivesTheDefaultsAndStays) {
+    ASSERT_EQ(::mkfifo(QFile::encodeName(StatePath()).constData(), 0600), 0);
+    StartProgram();
+    ShowMain();
+    EXPECT_EQ(Bounds(), QRect(0, 0, 400, 300));
+    StopProgram();
+    struct stat st {};
+    ASSERT_EQ(::lstat(QFile::encodeName(StatePath()).constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
 }  // namespace
@@ -355,90 +390,11 @@ TEST_F(StateFileTest, SaveInterruptedMidwayLeavesAWholeFile) {
 
 namespace {
 
-QString Tool(const QString& name) { return QStandardPaths::findExecutable(name); }
-
-// A loaded machine running a sanitizer build takes long to start a program.
-constexpr int kSlowMachineMs = 60000;
-
-class XSession {
-public:
-    ~XSession() {
-        for (QProcess* process : {&windowManager_, &server_}) {
-            if (process->state() != QProcess::NotRunning) {
-                process->terminate();
-                if (!process->waitForFinished(3000))
-                    process->kill();
-                process->waitForFinished(3000);
-            }
-        }
-    }
-
-    bool Start() {
-        // Xvfb picks a free display itself and tells its number on stdout.
-        server_.setProgram(Tool("Xvfb"));
-        server_.setArguments({"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
-        server_.setProcessChannelMode(QProcess::SeparateChannels);
-        server_.setStandardErrorFile(QProcess::nullDevice());
-        server_.start();
-        QByteArray number;
-        if (!WaitFor([&] {
-                server_.waitForReadyRead(100);
-                number += server_.readAllStandardOutput();
-                return number.contains('\n');
-            }, kSlowMachineMs))
-            return false;
-        display_ = ":" + QString::fromLatin1(number.trimmed());
-        windowManager_.setProcessEnvironment(Environment());
-        windowManager_.setStandardOutputFile(QProcess::nullDevice());
-        windowManager_.setStandardErrorFile(QProcess::nullDevice());
-        windowManager_.start(Tool("openbox"), {});
-        // The window manager is up once it announces itself on the root window.
-        return WaitFor([&] { return Run("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}).contains("window id"); },
-                       kSlowMachineMs);
-    }
-
-    QProcessEnvironment Environment() const {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("DISPLAY", display_);
-        environment.insert("QT_QPA_PLATFORM", "xcb");
-        // In a sanitizer build the X keyboard library reads strings in a way
-        // strict checks reject; that is the library's affair, not ours.
-        environment.insert("ASAN_OPTIONS", "detect_leaks=0");
-        return environment;
-    }
-
-    QString Run(const QString& tool, const QStringList& arguments) const {
-        QProcess process;
-        process.setProcessEnvironment(Environment());
-        process.start(Tool(tool), arguments);
-        if (!process.waitForFinished(5000))
-            process.kill();
-        return QString::fromLocal8Bit(process.readAllStandardOutput());
-    }
-
-    static bool WaitFor(const std::function<bool()>& done, int timeoutMs = 10000) {
-        QElapsedTimer clock;
-        clock.start();
-        while (clock.elapsed() < timeoutMs) {
-            if (done())
-                return true;
-            QThread::msleep(50);
-        }
-        return false;
-    }
-
-private:
-    QString display_;
-    QProcess server_;
-    QProcess windowManager_;
-};
-
 TEST(StateFileUnderAWindowManager, StartAndExitWithNothingChangedKeepTheBounds) {
-    for (const char* tool : {"Xvfb", "openbox", "xdotool", "xprop"})
-        if (Tool(tool).isEmpty())
-            GTEST_SKIP() << tool << " is not installed";
+    if (const QString tool = XSession::MissingTool(); !tool.isEmpty())
+        GTEST_SKIP() << tool.toStdString() << " is not installed";
     XSession session;
-    ASSERT_TRUE(session.Start());
+    ASSERT_TRUE(session.Start()) << session.Diagnosis().toStdString();
 
     QTemporaryDir programDir;
     const QString program = programDir.filePath("quimbly");

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QPointer>
 #include <QTest>
+#include <QWindow>
 
 #include "browser/frm_main.h"
 #include "browser/picture_window.h"
@@ -51,8 +52,8 @@ TEST_F(PictureWindowTest, ClickOpensAWindowWithACopyOfThePicture) {
     EXPECT_EQ(window->windowType(), Qt::Window);
     EXPECT_EQ(window->Width(), 640);
     EXPECT_EQ(window->Height(), 480);
-    EXPECT_EQ(window->windowTitle(), PathOf(NumberedName(1)));
-    EXPECT_EQ(window->windowTitle(), frmMain->imgThumb[1]->Hint());
+    EXPECT_EQ(window->windowHandle()->title(), PathOf(NumberedName(1)));
+    EXPECT_EQ(window->windowHandle()->title(), frmMain->imgThumb[1]->Hint());
     EXPECT_EQ(window->HelpContext, 1);
 
     TImage* box = window->Box();
@@ -76,6 +77,17 @@ TEST_F(PictureWindowTest, ClickOpensAWindowWithACopyOfThePicture) {
     EXPECT_EQ(View(1)->windowTitle(), View(0)->windowTitle());
     EXPECT_EQ(View(1)->Box()->Picture()->Graphic()->PixelsForDrawing().get(),
               source->Graphic()->PixelsForDrawing().get());
+}
+
+// "[*]" is Qt's placeholder for a modified mark; a file name holding it must
+// still show in full in the caption the window system gets.
+TEST_F(PictureWindowTest, CaptionShowsAPathWithQtsPlaceholderAsItIs) {
+    WriteBmp(QStringLiteral("a[*]b.bmp"), Solid(4, 3, qRgb(1, 2, 3)));
+    StartInFolder();
+    SelectRange(0, 0);
+    ClickThumbnail(0);
+    ASSERT_EQ(frmMain->intViewCount, 1);
+    EXPECT_EQ(View(0)->windowHandle()->title(), PathOf("a[*]b.bmp"));
 }
 
 TEST_F(PictureWindowTest, PictureFillsTheClientAreaKeepingItsProportions) {

@@ -9,6 +9,8 @@ bin_dir=$1
 shots=${2:-}
 build_dir=${3:-}
 work=$(mktemp -d)
+# Whatever falls back to the user's configuration folder stays in the run.
+export XDG_CONFIG_HOME=$work/xdg-config
 pids=()
 
 cleanup() {
@@ -18,23 +20,64 @@ cleanup() {
 }
 trap cleanup EXIT
 
-fail() { echo "FAIL: $*" >&2; shot failure; exit 1; }
+fail() {
+  echo "FAIL: $*" >&2
+  shot failure
+  echo "--- the program's output:"; tail -n 40 "$work/quimbly.log" 2>/dev/null || true
+  show_x_logs
+  exit 1
+}
 step() { echo "-- $*"; }
 
 # --- X server and window manager -------------------------------------------
-display=
-for n in $(seq 91 140); do
-  if [ ! -e /tmp/.X11-unix/X$n ] && [ ! -e /tmp/.X$n-lock ]; then display=:$n; break; fi
-done
-[ -n "$display" ] || { echo "no free display"; exit 1; }
-Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-pids+=($!)
-export DISPLAY=$display
-for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-xdpyinfo >/dev/null 2>&1 || { echo "Xvfb did not start"; exit 1; }
-openbox --sm-disable >/dev/null 2>&1 &
-pids+=($!)
-sleep 0.5
+# Xvfb picks a free display itself (-displayfd), so parallel runs never race
+# for a number. A start that fails shows what the server and the window manager
+# printed and is tried once more.
+xlogs=$work/xlogs
+mkdir -p "$xlogs"
+
+start_x() {
+  local displayfile=$xlogs/display
+  : >"$displayfile"
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$displayfile" 2>"$xlogs/xvfb.log" &
+  xvfb=$!
+  pids+=($xvfb)
+  for _ in $(seq 600); do
+    grep -q . "$displayfile" && break
+    kill -0 "$xvfb" 2>/dev/null || break
+    sleep 0.1
+  done
+  grep -q . "$displayfile" || { echo "Xvfb did not report a display"; return 1; }
+  export DISPLAY=:$(head -1 "$displayfile")
+  openbox --sm-disable >"$xlogs/openbox.log" 2>&1 &
+  wm=$!
+  pids+=($wm)
+  for _ in $(seq 600); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && return 0
+    kill -0 "$wm" 2>/dev/null || break
+    sleep 0.1
+  done
+  echo "openbox did not start on $DISPLAY"
+  return 1
+}
+
+stop_x() {
+  kill "$wm" "$xvfb" 2>/dev/null || true
+  wait "$wm" "$xvfb" 2>/dev/null || true
+}
+
+show_x_logs() {
+  echo "--- Xvfb output:"; cat "$xlogs/xvfb.log" 2>/dev/null || true
+  echo "--- openbox output:"; cat "$xlogs/openbox.log" 2>/dev/null || true
+}
+
+wm= xvfb=
+if ! start_x; then
+  show_x_logs
+  stop_x
+  echo "trying once more"
+  start_x || { show_x_logs; exit 1; }
+fi
 
 shot() {
   [ -n "$shots" ] || return 0
@@ -60,6 +103,18 @@ outer_size() {
   read -r _ _ w h < <(client_geometry "$1")
   IFS=, read -r l r t b <<<"${frame:-0,0,0,0}"
   echo $((w + l + r)) $((h + t + b))
+}
+
+# Outer size once the window manager has framed the window: polls up to 10 s
+# for "W H" and prints the last size seen.
+settled_outer_size() {  # ID W H
+  local size
+  for _ in $(seq 100); do
+    size=$(outer_size "$1")
+    [ "$size" = "$2 $3" ] && break
+    sleep 0.1
+  done
+  echo "$size"
 }
 
 wait_window() {  # NAME-REGEX [COUNT [TENTHS OF A SECOND]] -> prints the window ids
@@ -97,7 +152,7 @@ main=$(wait_window '^クインブリ$') || fail "main window did not appear"
 main=$(head -1 <<<"$main")
 sleep 0.5
 read -r mx my mw mh < <(client_geometry "$main")
-read -r ow oh < <(outer_size "$main")
+read -r ow oh < <(settled_outer_size "$main" 720 520)
 echo "main window client $mx,$my ${mw}x$mh, outer ${ow}x$oh"
 [ "$ow" = 720 ] && [ "$oh" = 520 ] || fail "main window outer size ${ow}x$oh, expected 720x520"
 shot main-start
@@ -121,7 +176,7 @@ xdotool mousemove $((mx + 8 + 80)) $((strip_top + 8 + 60)) click 1
 view=$(wait_window "^$pics//*a\\.bmp\$") || fail "no picture window titled with the file's path"
 view=$(head -1 <<<"$view")
 sleep 0.7
-read -r ow oh < <(outer_size "$view")
+read -r ow oh < <(settled_outer_size "$view" 640 480)
 [ "$ow" = 640 ] && [ "$oh" = 480 ] || fail "picture window outer size ${ow}x$oh, expected 640x480"
 read -r vx vy vw vh < <(client_geometry "$view")
 shot picture-window
@@ -145,8 +200,9 @@ slides=$(wait_window "^$pics//*a\\.bmp\$" 2) || fail "no slide show window"
 sleep 0.5
 shot slideshow
 slide=$(grep -vx "$view" <<<"$slides" | head -1)
-read -r ow oh < <(outer_size "$slide")
-[ "$ow" = 640 ] && [ "$oh" = 480 ] || fail "slide show outer size ${ow}x$oh"
+read -r ow oh < <(settled_outer_size "$slide" 640 480)
+[ "$ow" = 640 ] && [ "$oh" = 480 ] ||
+  fail "slide show outer size ${ow}x$oh; $(xprop -id "$slide" _NET_WM_STATE _NET_FRAME_EXTENTS WM_NORMAL_HINTS 2>&1 | tr '\n' ' ')"
 xdotool key alt+F4
 sleep 0.5
 
@@ -165,6 +221,109 @@ grep -qx "WIDTH=720" "$prog/STATE.INI" || fail "WIDTH not saved as read"
 grep -qx "HEIGHT=520" "$prog/STATE.INI" || fail "HEIGHT not saved as read"
 grep -qx "LEFT=60" "$prog/STATE.INI" || fail "LEFT not saved as read"
 grep -qx "TOP=40" "$prog/STATE.INI" || fail "TOP not saved as read"
+# --- hostile state and help files ------------------------------------------
+# Starts the program and waits for its main window: sets app (the process)
+# and win (the window id).
+start_program() {
+  QT_QPA_PLATFORM=xcb "$prog/quimbly" >>"$work/quimbly.log" 2>&1 &
+  app=$!
+  pids+=($app)
+  for _ in $(seq 150); do
+    win=$(xdotool search --all --onlyvisible --pid "$app" --name '^クインブリ$' 2>/dev/null | head -1 || true)
+    [ -n "$win" ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+# Closes the window as the close box does; the program must end within 10 s.
+close_program() {
+  xdotool windowactivate --sync "$1" >/dev/null 2>&1 || true
+  xdotool key --clearmodifiers alt+F4
+  for _ in $(seq 100); do kill -0 "$app" 2>/dev/null || return 0; sleep 0.1; done
+  return 1
+}
+
+value() { sed -n "s/^$1=//p" "$prog/STATE.INI" | head -1; }
+
+step "corrupt bounds: the window fits the screen, answers, and saves what it showed"
+printf '[WINDOWS]\nTOP=-100000\nLEFT=-100000\nHEIGHT=2147483647\nWIDTH=2147483647\n[DIRECTORY]\nDIRECTORY=%s\n' "$pics" >"$prog/STATE.INI"
+start_program || fail "no main window with corrupt bounds"; main=$win
+sleep 0.5
+read -r mx my _ _ < <(client_geometry "$main")
+read -r ow oh < <(outer_size "$main")
+rss=$(awk '/VmRSS/{print $2}' "/proc/$app/status")
+echo "client at $mx,$my, outer ${ow}x$oh, resident ${rss} kB"
+[ "$ow" -le 1280 ] && [ "$oh" -le 1024 ] || fail "window ${ow}x$oh is larger than the screen"
+[ "$mx" -ge 0 ] && [ "$my" -ge 0 ] && [ "$my" -lt 1024 ] || fail "title bar off the screen (client at $mx,$my)"
+[ "$rss" -lt 1000000 ] || fail "resident memory ${rss} kB"
+close_program "$main" || fail "program did not answer the close request"
+cat "$prog/STATE.INI"
+[ "$(value WIDTH)" = "$ow" ] && [ "$(value HEIGHT)" = "$oh" ] || fail "saved size is not the size shown"
+[ "$(value TOP)" -ge 0 ] && [ "$(value LEFT)" -ge 0 ] || fail "saved position is off the screen"
+
+step "STATE.INI that is a FIFO: the window still comes up, the FIFO stays"
+rm -f "$prog/STATE.INI"
+mkfifo "$prog/STATE.INI"
+start_program || fail "no main window with a FIFO as STATE.INI"; main=$win
+close_program "$main" || fail "program did not end"
+[ -p "$prog/STATE.INI" ] || fail "the FIFO was replaced"
+rm -f "$prog/STATE.INI"
+
+step "help viewer with a FIFO as help file: its window still comes up"
+mkfifo "$work/fifo.hlp"
+QT_QPA_PLATFORM=xcb "$prog/quimbly-help" "$work/fifo.hlp" --contents >>"$work/help.log" 2>&1 &
+helper=$!
+pids+=($helper)
+help_window=
+for _ in $(seq 150); do
+  help_window=$(xdotool search --onlyvisible --pid "$helper" 2>/dev/null | head -1 || true)
+  [ -n "$help_window" ] && break
+  sleep 0.1
+done
+[ -n "$help_window" ] || fail "no help window with a FIFO as help file"
+kill "$helper"
+
+step "save: one replacement, byte-order mark and foreign lines kept, stale temporaries removed"
+printf '\xef\xbb\xbf; mine\r\n[WINDOWS]\r\nTOP=40\r\nLEFT=60\r\nHEIGHT=520\r\nWIDTH=720\r\nCOLOUR=blue\r\n[DIRECTORY]\r\nDIRECTORY=%s\r\n' "$pics" >"$prog/STATE.INI"
+printf '[WINDOWS]\nTOP=half' >"$prog/.STATE.INI.aB3xYz"
+touch -d '2 minutes ago' "$prog/.STATE.INI.aB3xYz"
+start_program || fail "no main window"; main=$win
+close_program "$main" || fail "program did not end"
+[ ! -e "$prog/.STATE.INI.aB3xYz" ] || fail "stale temporary file left"
+[ "$(ls -A "$prog" | grep -c '^\.STATE')" = 0 ] || fail "temporary files left: $(ls -A "$prog")"
+head -c 3 "$prog/STATE.INI" | cmp -s - <(printf '\xef\xbb\xbf') || fail "byte-order mark lost"
+[ "$(grep -c 'WINDOWS' "$prog/STATE.INI")" = 1 ] || fail "a second [WINDOWS] section was added"
+grep -q '^COLOUR=blue' "$prog/STATE.INI" && grep -q '; mine' "$prog/STATE.INI" || fail "foreign lines lost"
+
+step "two copies closing together: the file holds one copy's values"
+start_program || fail "no first window"; main_a=$win app_a=$app
+start_program || fail "no second window"; main_b=$win app_b=$app
+xdotool windowmove --sync "$main_a" 100 100 >/dev/null 2>&1 || true
+xdotool windowmove --sync "$main_b" 300 250 >/dev/null 2>&1 || true
+sleep 0.5
+xdotool windowactivate --sync "$main_a" key --clearmodifiers alt+F4 >/dev/null 2>&1 || true
+xdotool windowactivate --sync "$main_b" key --clearmodifiers alt+F4 >/dev/null 2>&1 || true
+for _ in $(seq 100); do kill -0 "$app_a" 2>/dev/null || kill -0 "$app_b" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$app_a" 2>/dev/null && fail "first copy did not end"
+kill -0 "$app_b" 2>/dev/null && fail "second copy did not end"
+cat "$prog/STATE.INI"
+pair="$(value LEFT | tr -d '\r'),$(value TOP | tr -d '\r')"
+echo "saved position $pair"
+IFS=, read -r left top <<<"$pair"
+# Copy A stood near 100,100 and copy B near 300,250: a mixture has one of each.
+[ $(( (left < 200) == (top < 175) )) -eq 1 ] || fail "saved position $pair mixes both copies"
+[ "$(grep -c 'WINDOWS' "$prog/STATE.INI")" = 1 ] || fail "sections doubled"
+
+step "STATE.INI made read-only by its user is not replaced"
+chmod 444 "$prog/STATE.INI"
+cp "$prog/STATE.INI" "$work/before.ini"
+start_program || fail "no main window"; main=$win
+xdotool windowmove --sync "$main" 200 200 >/dev/null 2>&1 || true
+close_program "$main" || fail "program did not end"
+cmp -s "$prog/STATE.INI" "$work/before.ini" || fail "read-only STATE.INI was rewritten"
+[ "$(stat -c %a "$prog/STATE.INI")" = 444 ] || fail "read-only STATE.INI was replaced"
+
 [ -n "$build_dir" ] || { echo "end-to-end run passed (installed program not checked: no BUILD_DIR)"; exit 0; }
 
 # --- the installed program ---------------------------------------------------
@@ -203,8 +362,7 @@ quit_main() {  # WINDOW
 
 step "installed launcher with a folder"
 start_installed "$pics"
-sleep 0.5
-read -r ow oh < <(outer_size "$main")
+read -r ow oh < <(settled_outer_size "$main" 720 520)
 [ "$ow" = 720 ] && [ "$oh" = 520 ] || fail "bounds not read from the user's state file: ${ow}x$oh"
 shot installed-folder
 quit_main "$main"

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QTemporaryDir>
+#include <sys/stat.h>
+
 #include "help/help_document.h"
 #include "tests/help/help_fixture.h"
 
@@ -76,11 +79,17 @@ TEST(HelpDocument, AcceptsByteOrderMarkCrLfCommentsAndEscapedAt) {
     EXPECT_EQ(document.Contents()->body, QStringList{"@home"});
 }
 
-TEST(HelpDocument, MissingFileIsReportedByName) {
-    THelpDocument document;
-    EXPECT_FALSE(document.Load("/nonexistent/Quimbly.hlp"));
-    EXPECT_TRUE(document.Error().contains("/nonexistent/Quimbly.hlp"));
-    EXPECT_TRUE(document.Error().contains("見つかりません"));
+// Anything but a regular file counts as missing; a FIFO would block a plain open.
+TEST(HelpDocument, MissingFileOrSpecialFileIsReportedByNameAsMissing) {
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath("Quimbly.hlp");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    for (const QString& path : {QStringLiteral("/nonexistent/Quimbly.hlp"), fifo, QStringLiteral("/dev/zero"), dir.path()}) {
+        THelpDocument document;
+        EXPECT_FALSE(document.Load(path));
+        EXPECT_TRUE(document.Error().contains(path)) << path.toStdString();
+        EXPECT_TRUE(document.Error().contains("見つかりません")) << document.Error().toStdString();
+    }
 }
 
 TEST(HelpDocument, ShippedHelpFileHasContentsAndEveryContext) {

@@ -9,6 +9,7 @@
 #include <QJsonObject>
 #include <QThread>
 #include <functional>
+#include <sys/stat.h>
 
 #include "help/help_protocol.h"
 #include "tests/help/help_fixture.h"
@@ -99,12 +100,19 @@ TEST_F(HelpViewerProcessTest, RequestsInQuickSuccessionEndInOneWindow) {
     EXPECT_EQ(WaitForState([](const QJsonObject&) { return true; })["pid"], state["pid"]);
 }
 
-TEST_F(HelpViewerProcessTest, MissingHelpFileIsReportedInsideTheViewer) {
-    QFile::remove(HelpPath());
-    SendHelpRequest(HelpPath(), HELP_CONTEXT, 1);
-    const QJsonObject state = WaitForState([](const QJsonObject& s) { return s["view"] == "message"; });
-    EXPECT_TRUE(state["error"].toString().contains("見つかりません"));
-    EXPECT_TRUE(state["error"].toString().contains(HelpPath()));
+// A FIFO in the help file's place must not keep the window from coming up.
+TEST_F(HelpViewerProcessTest, MissingOrSpecialHelpFileIsReportedInsideTheViewer) {
+    for (const bool fifo : {false, true}) {
+        QFile::remove(HelpPath());
+        if (fifo) {
+            ASSERT_EQ(::mkfifo(QFile::encodeName(HelpPath()).constData(), 0600), 0);
+        }
+        SendHelpRequest(HelpPath(), HELP_CONTEXT, 1);
+        const QJsonObject state = WaitForState([](const QJsonObject& s) { return s["view"] == "message"; });
+        EXPECT_TRUE(state["error"].toString().contains("見つかりません")) << "fifo " << fifo;
+        EXPECT_TRUE(state["error"].toString().contains(HelpPath()));
+        AskHelpViewer(HelpPath(), "quit", 2000);
+    }
 }
 
 TEST(HelpBridge, AMissingViewerIsSilent) {

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
+#include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <new>
@@ -137,5 +140,34 @@ TEST(MessageBox, CaptionTitleSingleOkButtonEnterAndEscDismiss) {
         EXPECT_FALSE(openAfterKey);
         EXPECT_EQ(caption, QStringLiteral("クインブリ"));
         EXPECT_EQ(buttons, QStringList{"OK"});
+    }
+}
+
+// Word wrapping alone made a narrow box whose title bar showed the caption as
+// "ク…リ": the box is as wide as its text (up to half the screen) and never
+// narrower than its caption needs beside the title bar's buttons.
+TEST(MessageBox, WideEnoughForItsTextAndItsCaption) {
+    Application->Title = QStringLiteral("クインブリ");
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    for (const QString& text : {QStringLiteral("サムネイルに表示できる画像は300枚までです。"), QStringLiteral("OK"),
+                                QString(200, QChar(u'長'))}) {
+        int width = 0;
+        int lines = 0;
+        auto connection = QObject::connect(Application, &TApplication::messageBoxShown,
+                                           [&](QDialog* box, const QString&, const QString&) {
+                                               width = box->width();
+                                               const QLabel* label = box->findChild<QLabel*>();
+                                               lines = label->height() / label->fontMetrics().lineSpacing();
+                                               QTimer::singleShot(0, box, [box] { QTest::keyClick(box, Qt::Key_Escape); });
+                                           });
+        Application->MessageBox(text);
+        QObject::disconnect(connection);
+        QFont bold = QApplication::font();
+        bold.setBold(true);
+        EXPECT_GE(width, QFontMetrics(bold).horizontalAdvance(Application->Title) + 4 * 24) << text.toStdString();
+        EXPECT_LE(width, screen->geometry().width() / 2 + 60) << text.toStdString();
+        if (text.size() < 40) {
+            EXPECT_EQ(lines, 1) << text.toStdString();
+        }
     }
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -167,6 +168,89 @@ TEST_F(IniFileTest, CrLfFileStaysCrLf) {
     ini.WriteInteger("WINDOWS", "LEFT", 2);
     EXPECT_EQ(ReadFile(), "[WINDOWS]\r\nTOP=1\r\nLEFT=2\r\n");
     EXPECT_EQ(ini.ReadInteger("WINDOWS", "TOP", 0), 1);
+}
+
+// Editors write byte-order marks and old Mac line ends; both are read, and a
+// write keeps them, so the file never gains a second section of the same name.
+TEST_F(IniFileTest, ByteOrderMarkAndEveryLineEndAreReadAndKept) {
+    const struct {
+        const char* name;
+        QByteArray before;
+        QByteArray after;  // after writing TOP=7 and LEFT=8
+    } cases[] = {
+        {"byte-order mark", "\xEF\xBB\xBF[WINDOWS]\nTOP=1\n", "\xEF\xBB\xBF[WINDOWS]\nTOP=7\nLEFT=8\n"},
+        {"byte-order mark, CR LF", "\xEF\xBB\xBF[WINDOWS]\r\nTOP=1\r\n", "\xEF\xBB\xBF[WINDOWS]\r\nTOP=7\r\nLEFT=8\r\n"},
+        {"CR only", "[WINDOWS]\rTOP=1\r;note\r", "[WINDOWS]\rTOP=7\rLEFT=8\r;note\r"},
+        {"mixed, no end at the end", "[WINDOWS]\r\nTOP=1\r;a\n;b", "[WINDOWS]\r\nTOP=7\rLEFT=8\r\n;a\n;b\r\n"},
+    };
+    for (const auto& c : cases) {
+        WriteFile(c.before);
+        TIniFile ini(Path());
+        EXPECT_EQ(ini.ReadInteger("WINDOWS", "TOP", 0), 1) << c.name;
+        ini.WriteValues({{"WINDOWS", "TOP", "7"}, {"WINDOWS", "LEFT", "8"}});
+        EXPECT_EQ(ReadFile(), c.after) << c.name;
+    }
+}
+
+// Several values go in one replacement: whoever reads the file (another copy
+// of the program, a crash) sees all of them or none.
+TEST_F(IniFileTest, ValuesWrittenTogetherAreOneReplacement) {
+    WriteFile("[S]\nA=1\n");
+    int replacements = 0;
+    TIniFile::InterruptHook = [&](const QString&) {
+        ++replacements;
+        throw std::runtime_error("power cut");
+    };
+    EXPECT_THROW(TIniFile(Path()).WriteValues({{"S", "A", "2"}, {"S", "B", "3"}, {"T", "C", "4"}}), EIniFileException);
+    EXPECT_EQ(replacements, 1);
+    EXPECT_EQ(ReadFile(), "[S]\nA=1\n");
+    TIniFile::InterruptHook = nullptr;
+    EXPECT_THROW(TIniFile(Path()).WriteValues({{"S", "A", "2"}, {"S", "B", "x\ny"}}), EIniFileException);
+    EXPECT_EQ(ReadFile(), "[S]\nA=1\n");
+    TIniFile(Path()).WriteValues({{"S", "A", "2"}, {"S", "B", "3"}, {"T", "C", "4"}});
+    EXPECT_EQ(ReadFile(), "[S]\nA=2\nB=3\n[T]\nC=4\n");
+}
+
+TEST_F(IniFileTest, StaleTemporariesOfOursAreRemovedByTheNextWrite) {
+    const auto make = [&](const QString& name, int ageSeconds) {
+        QFile file(dir_.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("[S]\nA=half");
+        file.flush();
+        ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(-ageSeconds), QFileDevice::FileModificationTime));
+    };
+    make(".STATE.INI.aB3xYz", 120);   // ours, left by a crash
+    make(".STATE.INI.Qw7Er2", 5);     // ours, perhaps being written right now
+    make(".STATE.INI.notours", 120);  // not our pattern
+    make(".OTHER.INI.aB3xYz", 120);   // another file's
+    make("STATE.INI.aB3xYz", 120);
+    TIniFile(Path()).WriteInteger("S", "A", 1);
+    EXPECT_EQ(FolderEntries(),
+              (QStringList{".OTHER.INI.aB3xYz", ".STATE.INI.notours", ".STATE.INI.Qw7Er2", "STATE.INI", "STATE.INI.aB3xYz"}));
+}
+
+// The user's "do not touch" (chmod 444) holds even for root; a FIFO or a
+// device in the file's place reads as missing without blocking and is never
+// replaced by a regular file.
+TEST_F(IniFileTest, ReadOnlyFilesAndSpecialFilesAreNeverReplaced) {
+    WriteFile("[S]\nA=1\n");
+    ASSERT_EQ(::chmod(QFile::encodeName(Path()).constData(), 0444), 0);
+    EXPECT_EQ(TIniFile(Path()).ReadInteger("S", "A", 0), 1);
+    EXPECT_THROW(TIniFile(Path()).WriteInteger("S", "A", 2), EIniFileException);
+    EXPECT_EQ(ReadFile(), "[S]\nA=1\n");
+    ASSERT_TRUE(QFile::remove(Path()));
+
+    ASSERT_EQ(::mkfifo(QFile::encodeName(Path()).constData(), 0600), 0);
+    EXPECT_EQ(TIniFile(Path()).ReadInteger("S", "A", 9), 9);  // would block forever if opened plainly
+    EXPECT_THROW(TIniFile(Path()).WriteInteger("S", "A", 2), EIniFileException);
+    struct stat st {};
+    ASSERT_EQ(::lstat(QFile::encodeName(Path()).constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    EXPECT_EQ(QDir(dir_.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+              QStringList{"STATE.INI"});
+
+    const TIniFile device(QStringLiteral("/dev/zero"));
+    EXPECT_EQ(device.ReadInteger("S", "A", 9), 9);
 }
 
 TEST_F(IniFileTest, ValuesRoundTripIncludingBlanksQuotesAndJapanese) {

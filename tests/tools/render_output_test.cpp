@@ -1,0 +1,91 @@
+// quimbly-render's output: standard output, FIFOs, pipes and devices are
+// written in place and never replaced; failed writes fail the run.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+#include "tests/support/jpeg_fixtures.h"
+#include "tests/tools/render_fixture.h"
+
+namespace {
+
+QByteArray ReadAllOf(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+mode_t TypeOf(const QString& path) {
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? (st.st_mode & S_IFMT) : 0;
+}
+
+class RenderOutput : public RenderFixture {
+protected:
+    void SetUp() override {
+        RenderFixture::SetUp();
+        TestJpegOptions options;
+        options.width = 13;
+        options.height = 7;
+        ASSERT_TRUE(WriteTestFile(Path("a.jpg"), EncodeTestJpeg(options)));
+        ASSERT_EQ(Run({"decode", Path("a.jpg"), Path("a.ppm")}).exitCode, 0);
+        ppm_ = ReadAllOf(Path("a.ppm"));
+        ASSERT_TRUE(ppm_.startsWith("P6\n13 7\n255\n"));
+    }
+    QByteArray ppm_;
+};
+
+TEST_F(RenderOutput, DashAndDevStdoutWriteToTheStandardOutputPipe) {
+    const TestProcessResult dash = Run({"decode", Path("a.jpg"), "-"});
+    EXPECT_EQ(dash.exitCode, 0) << dash.err.toStdString();
+    EXPECT_EQ(dash.out, ppm_);  // the picture alone; the size line goes to stderr
+    EXPECT_EQ(dash.err, "13 7 24\n");
+
+    const TestProcessResult devStdout = Run({"decode", Path("a.jpg"), "/dev/stdout"});
+    EXPECT_EQ(devStdout.exitCode, 0) << devStdout.err.toStdString();
+    EXPECT_EQ(devStdout.out, ppm_ + "13 7 24\n");
+
+    const TestProcessResult emptyBox = Run({"render", Path("a.jpg"), "0", "5", "-"});
+    EXPECT_EQ(emptyBox.exitCode, 0) << emptyBox.err.toStdString();
+    EXPECT_EQ(emptyBox.out, "P6\n0 5\n255\n");
+}
+
+TEST_F(RenderOutput, FifoIsWrittenInPlaceAndItsReaderGetsThePicture) {
+    const QString fifo = Path("out.ppm");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    QByteArray received;
+    std::thread reader([&] {
+        const int fd = ::open(QFile::encodeName(fifo).constData(), O_RDONLY);
+        char buffer[4096];
+        for (ssize_t got; fd >= 0 && (got = ::read(fd, buffer, sizeof buffer)) > 0;)
+            received.append(buffer, got);
+        if (fd >= 0)
+            ::close(fd);
+    });
+    const TestProcessResult run = Run({"decode", Path("a.jpg"), fifo});
+    // A run that never opened the FIFO must not leave the reader waiting forever.
+    if (const int unblock = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK); unblock >= 0)
+        ::close(unblock);
+    reader.join();
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(received, ppm_);
+    EXPECT_EQ(TypeOf(fifo), mode_t{S_IFIFO});
+}
+
+TEST_F(RenderOutput, FullDeviceFailsWithAMessageAndStaysADevice) {
+    if (!QFileInfo::exists("/dev/full"))
+        GTEST_SKIP() << "no /dev/full here";
+    for (const QStringList& arguments : {QStringList{"decode", Path("a.jpg"), "/dev/full"},
+                                         QStringList{"render", Path("a.jpg"), "40", "30", "/dev/full"}}) {
+        const TestProcessResult run = Run(arguments);
+        EXPECT_EQ(run.exitCode, 1) << arguments.join(' ').toStdString();
+        EXPECT_TRUE(run.err.contains("cannot write /dev/full")) << run.err.toStdString();
+        EXPECT_EQ(TypeOf("/dev/full"), mode_t{S_IFCHR});
+    }
+}
+
+}  // namespace
