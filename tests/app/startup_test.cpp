@@ -125,7 +125,11 @@ TEST(NoDisplay, BothProgramsPrintOneLineAndExitWithOne) {
                 environment.insert("DISPLAY", c.display);
             QProcess process;
             process.setProcessEnvironment(environment);
-            process.start(QStringLiteral(QUIMBLY_BIN_DIR "/") + program, {"/nonexistent/Quimbly.hlp", "--contents"});
+            // The help viewer takes its file and request; the program itself no argument.
+            const QStringList arguments = QByteArray(program) == "quimbly-help"
+                                              ? QStringList{"/nonexistent/Quimbly.hlp", "--contents"}
+                                              : QStringList{};
+            process.start(QStringLiteral(QUIMBLY_BIN_DIR "/") + program, arguments);
             ASSERT_TRUE(process.waitForFinished(60000)) << program;
             const QByteArray err = process.readAllStandardError();
             EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << program;
