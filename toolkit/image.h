@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 
+#include "picture/box_render.h"
 #include "picture/picture.h"
 #include "picture/placement.h"
 
@@ -64,6 +65,7 @@ private:
     void FollowHolder();
 
     std::unique_ptr<TPicture> picture_;
+    TBoxRender render_;
     bool center_ = false;
     bool proportional_ = false;
     bool stretch_ = false;

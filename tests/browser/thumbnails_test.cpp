@@ -9,6 +9,7 @@
 
 #include "browser/frm_main.h"
 #include "tests/browser/strip_fixture.h"
+#include "tests/support/decode_wait.h"
 #include "tests/support/jpeg_fixtures.h"
 #include "toolkit/application.h"
 #include "toolkit/file_list_box.h"
@@ -199,7 +200,15 @@ namespace {
 
 bool Decoded(const TImage* box) {
     const auto* jpeg = dynamic_cast<const TJPEGImage*>(box->Picture()->Graphic());
-    return jpeg && jpeg->DecodedBitmap() != nullptr;
+    return jpeg && jpeg->IsDecoded();
+}
+
+// Paints the strip, lets the decodings it asked for finish and paints again.
+void DrawStrip(QScrollArea& strip) {
+    strip.viewport()->grab();
+    ASSERT_TRUE(SettleDecoding());
+    strip.viewport()->grab();
+    ASSERT_TRUE(SettleDecoding());
 }
 
 }  // namespace
@@ -239,14 +248,14 @@ TEST_F(ThumbnailStripTest, JpegThumbnailsAreDecodedOnlyWhenDrawn) {
         }
         return decoded;
     };
-    strip->viewport()->grab();
+    DrawStrip(*strip);
     const int first = expectDecodedExactlyTheVisibleOnes();
     EXPECT_GT(first, 0);
     EXPECT_LT(first, 10);
     EXPECT_FALSE(Decoded(frmMain->imgThumb[299]));
 
     strip->horizontalScrollBar()->setValue(strip->horizontalScrollBar()->maximum());
-    strip->viewport()->grab();
+    DrawStrip(*strip);
     EXPECT_TRUE(Decoded(frmMain->imgThumb[299]));
     EXPECT_FALSE(Decoded(frmMain->imgThumb[150]));
     EXPECT_LT(expectDecodedExactlyTheVisibleOnes(), 20);

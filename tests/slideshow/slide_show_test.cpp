@@ -17,6 +17,7 @@
 #include "slideshow/frm_slide.h"
 #include "slideshow/frm_time.h"
 #include "tests/slideshow/slide_fixture.h"
+#include "tests/support/decode_wait.h"
 #include "toolkit/image.h"
 #include "toolkit/timer.h"
 
@@ -116,6 +117,8 @@ TEST_F(SlideShowTest, ThePictureIsDrawnScaledIntoTheWindow) {
     BuildStrip(3);
     WithSlideShow([&] {
         frmSlide->scbSlide->setValue(3);
+        frmSlide->imgSlide->grab();
+        ASSERT_TRUE(SettleDecoding());
         const QImage shown = frmSlide->imgSlide->grab().toImage();
         const QRgb centre = shown.pixel(shown.width() / 2, shown.height() / 2);
         // Picture 3 is 3 x 1 pixels of one colour, stretched to the full width.

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "picture/jpeg_image.h"
+#include "tests/support/decode_wait.h"
 #include "picture/stretch_draw.h"
 #include "tests/support/bmp_fixtures.h"
 #include "tests/support/jpeg_fixtures.h"
@@ -85,16 +86,21 @@ protected:
         EXPECT_TRUE(WriteTestFile(path, bytes));
         return path;
     }
+    // Rendered again once the decodings the first rendering asked for are done.
     static QImage Render(QWidget& widget) {
         QImage image(widget.size(), QImage::Format_RGB32);
         image.fill(qRgb(255, 0, 255));
         widget.render(&image);
+        EXPECT_TRUE(SettleDecoding());
+        image.fill(qRgb(255, 0, 255));
+        widget.render(&image);
         return image;
     }
-    // What a shown window really has on screen after its pending repaints.
+    // What a shown window really has on screen after its pending repaints and decodings.
     static QImage OnScreen(QWidget& window) {
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
+        EXPECT_TRUE(SettleDecoding());
         return window.screen()->grabWindow(window.winId()).toImage().convertToFormat(QImage::Format_RGB32);
     }
     static void Flush() {
@@ -221,8 +227,8 @@ TEST_F(ImageTest, BoxOfNoHeightDrawsNothingAndRaisesNothing) {
     ExpectOnlyBackgroundOutside(shown, QRect());
     ExpectOnlyBackgroundOutside(Render(holder), QRect());
     EXPECT_TRUE(errors.messages.isEmpty());
-    EXPECT_EQ(Jpeg(broken)->DecodedBitmap(), nullptr);
-    EXPECT_EQ(Jpeg(good)->DecodedBitmap(), nullptr);
+    EXPECT_FALSE(Jpeg(broken)->IsDecoded());
+    EXPECT_FALSE(Jpeg(good)->IsDecoded());
 }
 
 TEST_F(ImageTest, ANarrowerPictureLeavesNothingOfThePreviousOne) {
@@ -376,7 +382,7 @@ TEST_F(ImageTest, ATruncatedJpegDrawsWhatItsDecodingLeft) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     const QImage shown = OnScreen(window);
     EXPECT_TRUE(errors.messages.isEmpty());
-    ASSERT_NE(Jpeg(box)->DecodedBitmap(), nullptr);
+    ASSERT_TRUE(Jpeg(box)->IsDecoded());
     EXPECT_EQ(shown, ToQImage(*box.Picture()->Graphic()->PixelsForDrawing()));
 }
 
@@ -397,16 +403,18 @@ TEST_F(ImageTest, JpegScrolledOutOfViewIsDecodedOnlyWhenScrolledIn) {
     area.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&area));
     Flush();
-    EXPECT_NE(Jpeg(near)->DecodedBitmap(), nullptr);
-    EXPECT_EQ(Jpeg(far)->DecodedBitmap(), nullptr);
+    ASSERT_TRUE(SettleDecoding());
+    EXPECT_TRUE(Jpeg(near)->IsDecoded());
+    EXPECT_FALSE(Jpeg(far)->IsDecoded());
 
     area.verticalScrollBar()->setValue(1000);  // still short of it
     Flush();
-    EXPECT_EQ(Jpeg(far)->DecodedBitmap(), nullptr);
+    ASSERT_TRUE(SettleDecoding());
+    EXPECT_FALSE(Jpeg(far)->IsDecoded());
 
     area.verticalScrollBar()->setValue(area.verticalScrollBar()->maximum());
     const QImage shown = OnScreen(area);
-    ASSERT_NE(Jpeg(far)->DecodedBitmap(), nullptr);
+    ASSERT_TRUE(Jpeg(far)->IsDecoded());
     const QPoint farOnScreen = far.mapTo(&area, far.PlacementRect().topLeft());
     EXPECT_NE(shown.pixel(farOnScreen + QPoint(5, 5)), kBackground);
 }
