@@ -301,3 +301,17 @@ TestPnm DjpegDecode(const QString& jpegPath, const QString& outPath, const QStri
         return {};
     return ReadTestPnm(outPath);
 }
+
+QByteArray ClaimJpegSize(QByteArray jpeg, int width, int height) {
+    for (qsizetype i = 0; i + 9 < jpeg.size(); ++i) {
+        const auto marker = static_cast<unsigned char>(jpeg[i + 1]);
+        if (static_cast<unsigned char>(jpeg[i]) == 0xFF && (marker == 0xC0 || marker == 0xC1 || marker == 0xC2)) {
+            jpeg[i + 5] = static_cast<char>(height >> 8);
+            jpeg[i + 6] = static_cast<char>(height & 0xFF);
+            jpeg[i + 7] = static_cast<char>(width >> 8);
+            jpeg[i + 8] = static_cast<char>(width & 0xFF);
+            break;
+        }
+    }
+    return jpeg;
+}

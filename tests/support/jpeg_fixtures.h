@@ -40,6 +40,10 @@ QByteArray EncodeTestJpeg(const TestJpegOptions& options = {});
 // 4:2:0), so that the file has a realistic size for its pixel count.
 QByteArray EncodePhotoJpeg(int width, int height, int quality);
 
+// The same file with its frame header claiming another size: a tiny file for
+// a huge picture, whose missing data the decoder fills in.
+QByteArray ClaimJpegSize(QByteArray jpeg, int width, int height);
+
 // A small valid Windows bitmap (24 bits, the test pattern).
 QByteArray EncodeTestBmp(int width = 5, int height = 3);
 
