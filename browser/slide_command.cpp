@@ -12,5 +12,6 @@ void TfrmMain::mnuSlideOpenClick(QObject* /*sender*/) {
     frmSlide->scbSlide->setMinimum(1);
     frmSlide->scbSlide->setMaximum(intThumbCount);
     frmSlide->scbSlide->setValue(1);
+    frmSlide->PrefetchAfter(1);
     frmSlide->ShowModal();
 }

@@ -17,6 +17,29 @@ void TBoxRender::Reset() {
     arrived_.reset();
 }
 
+namespace {
+
+std::uint64_t FullBytes(const TJPEGImage& jpeg) {
+    return std::uint64_t{TBitmapImage::RowSize(jpeg.Width(), 24)} * static_cast<std::uint64_t>(std::max(jpeg.Height(), 0));
+}
+
+}  // namespace
+
+TDecodeTicketPtr TBoxRender::Prefetch(const TPicture& picture) {
+    const auto* jpeg = dynamic_cast<const TJPEGImage*>(picture.Graphic());
+    if (!jpeg)
+        return nullptr;
+    TPixelCache& cache = TPixelCache::Instance();
+    if (!cache.Keeps(FullBytes(*jpeg)) || cache.Find(jpeg->Data()->CacheKey(JPEGPixelFormat())))
+        return nullptr;
+    TDecodeJob job;
+    job.data = jpeg->Data();
+    job.format = JPEGPixelFormat();
+    job.full = true;
+    job.urgency = TDecodeUrgency::Prefetch;
+    return TDecodeScheduler::Instance().Request(std::move(job), {});
+}
+
 void TBoxRender::Paint(QPainter& painter, TPicture& picture, QSize boxSize, TPlacementFlags flags,
                        const QRegion& area, TBoxUse use, TDecodeUrgency urgency) {
     auto* jpeg = dynamic_cast<TJPEGImage*>(picture.Graphic());
@@ -80,13 +103,10 @@ void TBoxRender::Request(const TJPEGImage& jpeg, const QRect& placement, const Q
                          TDecodeUrgency urgency) {
     if (ticket_ && requestedPlacement_ == placement && requestedVisible_ == part)
         return;  // already under way
-    const TJPEGDataPtr& data = jpeg.Data();
-    const std::uint64_t fullBytes = std::uint64_t{TBitmapImage::RowSize(jpeg.Width(), 24)} *
-                                    static_cast<std::uint64_t>(std::max(jpeg.Height(), 0));
     TDecodeJob job;
-    job.data = data;
+    job.data = jpeg.Data();
     job.format = JPEGPixelFormat();
-    job.full = use == TBoxUse::Fitting && TPixelCache::Instance().Keeps(fullBytes);
+    job.full = use == TBoxUse::Fitting && TPixelCache::Instance().Keeps(FullBytes(jpeg));
     job.size = placement.size();
     job.area = part;
     job.urgency = urgency;

@@ -32,6 +32,10 @@ public:
     // decoding error here once its decoding has run, before anything is drawn.
     void Paint(QPainter& painter, TPicture& picture, QSize boxSize, TPlacementFlags flags, const QRegion& area,
                TBoxUse use, TDecodeUrgency urgency);
+    // Has the full-size pixels of picture decoded ahead, unless they are kept
+    // already, too big for the cache or not a JPEG's; dropping the ticket
+    // cancels it. For a picture about to be shown in a fitting box.
+    static TDecodeTicketPtr Prefetch(const TPicture& picture);
     // The picture changed: forgets the rendered pixels and any pending work.
     void Reset();
     // A decoding for this box is under way.

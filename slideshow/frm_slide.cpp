@@ -121,6 +121,13 @@ void TfrmSlide::scbSlideChange(QObject* /*sender*/) {
         return;
     imgSlide->SetPicture(thumbnail->Picture());
     SetCaption(thumbnail->Hint());
+    PrefetchAfter(position);
+}
+
+void TfrmSlide::PrefetchAfter(int position) {
+    const int count = frmMain->intThumbCount;
+    const TImage* next = count > 0 ? frmMain->imgThumb[position % count] : nullptr;
+    prefetch_ = next ? TBoxRender::Prefetch(*next->Picture()) : nullptr;
 }
 
 void TfrmSlide::SetCaption(const QString& path) {
@@ -155,7 +162,10 @@ void TfrmSlide::tlbMainSlideClick(QObject* sender) { mnuFileRClick(sender); }
 void TfrmSlide::tlbMainStopClick(QObject* sender) { mnuFileTClick(sender); }
 void TfrmSlide::tlbMainTimeClick(QObject* sender) { mnuViewTClick(sender); }
 
-void TfrmSlide::FormClose() { timSlide->SetEnabled(false); }
+void TfrmSlide::FormClose() {
+    timSlide->SetEnabled(false);
+    prefetch_.reset();
+}
 
 void TfrmSlide::showEvent(QShowEvent* event) {
     TForm::showEvent(event);

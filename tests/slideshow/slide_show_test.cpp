@@ -131,6 +131,20 @@ TEST_F(SlideShowTest, ThePictureIsDrawnScaledIntoTheWindow) {
     });
 }
 
+TEST_F(SlideShowTest, TheNextPictureIsDecodedAheadAndShownAtTheFirstPaint) {
+    BuildStrip(3);
+    WithSlideShow([&] {
+        ASSERT_TRUE(SettleDecoding());  // the picture after the first one is decoded by now
+        frmSlide->scbSlide->setValue(2);
+        const QImage shown = frmSlide->imgSlide->grab().toImage();  // no waiting
+        const QRgb centre = shown.pixel(shown.width() / 2, shown.height() / 2);
+        const QRgb expected = PictureColour(2);
+        EXPECT_NEAR(qRed(centre), qRed(expected), 12);
+        EXPECT_NEAR(qGreen(centre), qGreen(expected), 12);
+        EXPECT_NEAR(qBlue(centre), qBlue(expected), 12);
+    });
+}
+
 TEST_F(SlideShowTest, TheCaptionShowsEveryPathAsItIs) {
     BuildStrip(2, QStringLiteral("mark[*]name"));
     WithSlideShow([&] {
