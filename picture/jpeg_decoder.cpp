@@ -49,6 +49,7 @@ struct Session {
     int width;             // output pixels per row
     JSAMPLE* cmykRow;      // one four-component row, converted after each read
     bool invertedCmyk;     // Adobe files store CMYK with 0 meaning full ink
+    bool rgbOrder;         // 24-bit rows as red, green, blue
 };
 
 // ---- libjpeg callbacks -----------------------------------------------------
@@ -141,6 +142,7 @@ bool HasBitmapLayout(const jpeg_decompress_struct& c) {
     case JCS_RGB:
         return c.out_color_components == 3 && c.quantize_colors;
     case JCS_EXT_BGR:
+    case JCS_EXT_RGB:
         return c.out_color_components == 3;
     case JCS_CMYK:
         return c.out_color_components == 4;
@@ -164,7 +166,7 @@ void Configure(Session& s) {
         c.dither_mode = JDITHER_FS;
         c.two_pass_quantize = TRUE;  // the library falls back to one pass for grey
     } else if (c.out_color_space == JCS_RGB) {
-        c.out_color_space = JCS_EXT_BGR;  // straight into the bitmap's byte order
+        c.out_color_space = s.rgbOrder ? JCS_EXT_RGB : JCS_EXT_BGR;  // straight into the rows' byte order
     }
     s.invertedCmyk = c.saw_Adobe_marker;
     jpeg_calc_output_dimensions(&c);
@@ -184,11 +186,12 @@ std::uint8_t CmykChannel(unsigned colour, unsigned black, bool inverted) {
     return static_cast<std::uint8_t>((colour * black + 127) / 255);
 }
 
-void CmykToBgr(const JSAMPLE* cmyk, std::uint8_t* bgr, int width, bool inverted) {
+void CmykToBgr(const JSAMPLE* cmyk, std::uint8_t* bgr, int width, bool inverted, bool rgbOrder) {
+    const int blue = rgbOrder ? 2 : 0;
     for (int x = 0; x < width; ++x, cmyk += 4, bgr += 3) {
-        bgr[0] = CmykChannel(cmyk[2], cmyk[3], inverted);
+        bgr[blue] = CmykChannel(cmyk[2], cmyk[3], inverted);
         bgr[1] = CmykChannel(cmyk[1], cmyk[3], inverted);
-        bgr[2] = CmykChannel(cmyk[0], cmyk[3], inverted);
+        bgr[2 - blue] = CmykChannel(cmyk[0], cmyk[3], inverted);
     }
 }
 
@@ -201,7 +204,7 @@ void ReadRows(Session& s) {
         if (jpeg_read_scanlines(&c, &row, 1) != 1)
             break;
         if (s.cmykRow)
-            CmykToBgr(s.cmykRow, target, s.width, s.invertedCmyk);
+            CmykToBgr(s.cmykRow, target, s.width, s.invertedCmyk, s.rgbOrder);
         s.sink->RowDone(y);
     }
 }
@@ -325,6 +328,7 @@ void DecodeJPEGRows(const std::uint8_t* data, std::size_t size, TJPEGPixelFormat
     Decoder decoder(data, size);
     Session& s = decoder.session();
     s.format = format;
+    s.rgbOrder = sink.WantsRgbOrder();
     Run(s, ReadHeader);
     Run(s, Configure);
     const jpeg_decompress_struct& c = s.cinfo;

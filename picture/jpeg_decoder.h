@@ -43,6 +43,8 @@ public:
     virtual void RowDone(int y) = 0;
     // Asked between rows; true ends the decoding early, without an error.
     virtual bool Cancelled() const { return false; }
+    // 24-bit rows in red, green, blue order instead of the bitmap's blue, green, red.
+    virtual bool WantsRgbOrder() const { return false; }
 };
 
 // Decodes the whole picture row by row into sink, with the same settings and

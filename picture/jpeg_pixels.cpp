@@ -33,6 +33,39 @@ TJPEGOutcome OutcomeOf(TJPEGPixelFormat format, int width, int height, int bitsP
     return outcome;
 }
 
+// Rows into RGB rows: 24-bit rows are decoded in place, palette rows go
+// through one row buffer.
+class TRgbSink : public TJPEGRowSink {
+public:
+    void Begin(const TBitmapImage& frame) override {
+        frame_ = frame;
+        image_ = QImage(frame.width, frame.height, QImage::Format_RGB888);
+        if (image_.isNull())
+            RaiseJPEGImageTooBig();
+        if (frame.bitsPerPixel == 8)
+            row_.assign(frame.stride, 0);
+    }
+    std::uint8_t* RowBuffer(int y) override { return row_.empty() ? image_.scanLine(y) : row_.data(); }
+    bool WantsRgbOrder() const override { return true; }
+    void RowDone(int y) override {
+        if (row_.empty())
+            return;
+        std::uint8_t* out = image_.scanLine(y);
+        for (int x = 0; x < frame_.width; ++x, out += 3) {
+            const std::size_t index = row_[static_cast<std::size_t>(x)];
+            const QRgb colour = index < frame_.palette.size() ? frame_.palette[index] : qRgb(0, 0, 0);
+            out[0] = static_cast<std::uint8_t>(qRed(colour));
+            out[1] = static_cast<std::uint8_t>(qGreen(colour));
+            out[2] = static_cast<std::uint8_t>(qBlue(colour));
+        }
+    }
+    QImage image_;
+    TBitmapImage frame_;
+
+private:
+    std::vector<std::uint8_t> row_;
+};
+
 bool IsCancelled(const TCancelled& cancelled) {
     return cancelled && cancelled();
 }
@@ -144,4 +177,11 @@ QImage JPEGRenderPart(const TJPEGDataPtr& data, TJPEGPixelFormat format, QSize s
         return {};
     finished = true;
     return sink.Finish();
+}
+
+QImage JPEGRgbImage(const TJPEGData& data, TJPEGPixelFormat format, int& bitsPerPixel) {
+    TRgbSink sink;
+    DecodeJPEGRows(Bytes(data), Size(data), format, sink);
+    bitsPerPixel = sink.frame_.bitsPerPixel;
+    return sink.image_;
 }

@@ -20,6 +20,11 @@ using TCancelled = std::function<bool()>;
 TBitmapImagePtr JPEGFullPixels(const TJPEGDataPtr& data, TJPEGPixelFormat format,
                                const TCancelled& cancelled = {});
 
+// The whole picture as RGB rows (QImage::Format_RGB888), decoded straight
+// into them with no other copy of the pixels: for writing it out. Raises the
+// decoding error; bitsPerPixel is the depth of the picture's bitmap.
+QImage JPEGRgbImage(const TJPEGData& data, TJPEGPixelFormat format, int& bitsPerPixel);
+
 // The part `area` of the picture scaled to `size` (the picture's decoded size
 // is the header's, or the outcome's when known), as a 32-bit RGB image of
 // area's size: exactly what StretchPart gives over the full-size pixels,

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "picture/bitmap_data.h"
+#include "picture/jpeg_pixels.h"
 #include "picture/picture.h"
 #include "tools/render_modes.h"
 #include "toolkit/exceptions.h"
@@ -17,28 +18,42 @@ std::vector<const TRenderMode*>& Registry() {
     return modes;
 }
 
+// The picture's pixels at natural size; null when it is empty. A JPEG picture
+// is decoded straight into RGB rows, so that its pixels exist once.
+QImage DecodedPixels(TPicture& picture, int& bits) {
+    if (const auto* jpeg = dynamic_cast<const TJPEGImage*>(picture.Graphic())) {
+        QImage rgb = JPEGRgbImage(*jpeg->Data(), JPEGPixelFormat(), bits);
+        return rgb.isNull() || rgb.width() == 0 || rgb.height() == 0 ? QImage() : rgb;
+    }
+    const TBitmapImagePtr pixels = picture.Graphic() ? picture.Graphic()->PixelsForDrawing() : nullptr;
+    if (!pixels || pixels->IsEmpty())
+        return {};
+    bits = pixels->bitsPerPixel;
+    return ToQImage(*pixels);
+}
+
 // decode FILE OUT.ppm: load as a thumbnail does, draw once, write the pixels.
 int RunDecode(const QStringList& arguments) {
     if (arguments.size() != 2)
         return RenderUsageError();
     TPicture picture;
-    TBitmapImagePtr pixels;
+    QImage pixels;
+    int bits = 0;
     try {
         picture.LoadFromFile(arguments[0]);
-        if (TGraphic* graphic = picture.Graphic())
-            pixels = graphic->PixelsForDrawing();
+        pixels = DecodedPixels(picture, bits);
     } catch (const Exception& error) {
         return RenderFailed(error);
     }
-    if (!pixels || pixels->IsEmpty()) {
+    if (pixels.isNull()) {
         std::puts("0 0 0");
         return kRenderOk;
     }
-    if (!WritePpm(ToQImage(*pixels), arguments[1])) {
+    if (!WritePpm(pixels, arguments[1])) {
         std::fprintf(stderr, "cannot write %s\n", QFile::encodeName(arguments[1]).constData());
         return kRenderFailed;
     }
-    std::printf("%d %d %d\n", picture.Width(), picture.Height(), picture.Graphic()->BitsPerPixel());
+    std::printf("%d %d %d\n", pixels.width(), pixels.height(), bits);
     return kRenderOk;
 }
 
