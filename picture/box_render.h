@@ -38,6 +38,8 @@ public:
     static TDecodeTicketPtr Prefetch(const TPicture& picture);
     // The picture changed: forgets the rendered pixels and any pending work.
     void Reset();
+    // Drops the decoding under way for this box, if any.
+    void Cancel() { ticket_.reset(); }
     // A decoding for this box is under way.
     bool Waiting() const { return ticket_ != nullptr; }
 

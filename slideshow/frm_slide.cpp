@@ -114,9 +114,7 @@ void TfrmSlide::scbSlideChange(QObject* /*sender*/) {
     const int position = scbSlide->value();
     // Positions outside the strip name no thumbnail (only possible before the
     // first opening has set the range); there is nothing to show then.
-    if (position < 1 || position > frmMain->intThumbCount)
-        return;
-    const TImage* thumbnail = frmMain->imgThumb[position - 1];
+    const TImage* thumbnail = frmMain->Strip.Thumb(position - 1);
     if (!thumbnail)
         return;
     imgSlide->SetPicture(thumbnail->Picture());
@@ -125,8 +123,8 @@ void TfrmSlide::scbSlideChange(QObject* /*sender*/) {
 }
 
 void TfrmSlide::PrefetchAfter(int position) {
-    const int count = frmMain->intThumbCount;
-    const TImage* next = count > 0 ? frmMain->imgThumb[position % count] : nullptr;
+    const int count = frmMain->Strip.intThumbCount;
+    const TImage* next = count > 0 ? frmMain->Strip.Thumb(position % count) : nullptr;
     prefetch_ = next ? TBoxRender::Prefetch(*next->Picture()) : nullptr;
 }
 

@@ -49,6 +49,10 @@ public:
     // The placement rectangle in box coordinates for the current picture, size and flags.
     QRect PlacementRect() const;
 
+    // The box is out of view: its pending decoding is no longer wanted. It
+    // asks again when it is painted.
+    void DropPendingDecoding() { render_.Cancel(); }
+
 protected:
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
