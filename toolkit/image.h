@@ -52,6 +52,8 @@ public:
     // The box is out of view: its pending decoding is no longer wanted. It
     // asks again when it is painted.
     void DropPendingDecoding() { render_.Cancel(); }
+    // A decoding asked for by this box is still under way.
+    bool DecodingPending() const { return render_.Waiting(); }
 
 protected:
     bool event(QEvent* event) override;

@@ -260,3 +260,28 @@ TEST_F(ThumbnailStripTest, JpegThumbnailsAreDecodedOnlyWhenDrawn) {
     EXPECT_FALSE(Decoded(frmMain->imgThumb[150]));
     EXPECT_LT(expectDecodedExactlyTheVisibleOnes(), 20);
 }
+
+TEST_F(ThumbnailStripTest, ThumbnailsScrolledOutOfViewDropTheirPendingDecoding) {
+    ASSERT_TRUE(WriteTestFile(PathOf("j000.jpg"), EncodeTestJpeg({.width = 800, .height = 600})));
+    for (int i = 1; i < 40; ++i)
+        ASSERT_TRUE(QFile::copy(PathOf("j000.jpg"), PathOf(QStringLiteral("j%1.jpg").arg(i, 3, 10, QChar(u'0')))));
+    StartInFolder();
+    ClickEntry(0);
+    QTest::keyClick(frmMain->lstFile, Qt::Key_End, Qt::ShiftModifier);
+    ASSERT_EQ(frmMain->intThumbCount, 40);
+    QScrollArea* strip = frmMain->scbGrh;
+    strip->viewport()->grab();  // asks; nothing can have arrived before the event loop turns
+    std::vector<int> asked;
+    for (int i = 0; i < 40; ++i)
+        if (frmMain->imgThumb[i]->DecodingPending())
+            asked.push_back(i);
+    ASSERT_FALSE(asked.empty());
+
+    strip->horizontalScrollBar()->setValue(strip->horizontalScrollBar()->maximum());
+    for (int i : asked)
+        EXPECT_FALSE(frmMain->imgThumb[i]->DecodingPending()) << i;
+    EXPECT_EQ(frmMain->Strip.Thumb(39), frmMain->imgThumb[39]);
+    EXPECT_EQ(frmMain->Strip.Thumb(40), nullptr);
+    DrawStrip(*strip);
+    EXPECT_TRUE(Decoded(frmMain->imgThumb[39]));
+}
