@@ -246,7 +246,10 @@ void BM_OpenAll(benchmark::State& state) {
         timer.start();
         SelectAllAndRebuild();
         stalls.Start();
+        QElapsedTimer handler;
+        handler.start();
         frmMain->mnuImgOpenClick(frmMain);
+        state.counters["open_all_handler_ms"] = static_cast<double>(handler.elapsed());
         TurnUntil([&] {
             for (int i = 0; i < frmMain->intViewCount; ++i)
                 if (!Decoded(static_cast<TPictureWindow*>(frmMain->frmView[i])->Box()))

@@ -50,6 +50,7 @@ struct Session {
     JSAMPLE* cmykRow;      // one four-component row, converted after each read
     bool invertedCmyk;     // Adobe files store CMYK with 0 meaning full ink
     bool rgbOrder;         // 24-bit rows as red, green, blue
+    bool mayskip;          // rows the sink does not want may be skipped
 };
 
 // ---- libjpeg callbacks -----------------------------------------------------
@@ -199,6 +200,13 @@ void ReadRows(Session& s) {
     jpeg_decompress_struct& c = s.cinfo;
     while (c.output_scanline < c.output_height && !s.sink->Cancelled()) {
         const int y = static_cast<int>(c.output_scanline);
+        if (s.mayskip) {
+            const int wanted = s.sink->NextWantedRow(y);
+            if (wanted > y) {
+                jpeg_skip_scanlines(&c, static_cast<JDIMENSION>(wanted - y));
+                continue;
+            }
+        }
         std::uint8_t* target = s.sink->RowBuffer(y);
         JSAMPROW row = s.cmykRow ? s.cmykRow : target;
         if (jpeg_read_scanlines(&c, &row, 1) != 1)
@@ -346,6 +354,8 @@ void DecodeJPEGRows(const std::uint8_t* data, std::size_t size, TJPEGPixelFormat
     }
     s.width = static_cast<int>(c.output_width);
     s.sink = &sink;
+    // Dithering carries each row's error into the next: quantised rows must all be made.
+    s.mayskip = !c.quantize_colors;
     Run(s, ReadRows);
     if (sink.Cancelled())
         return;  // the decoder is released unfinished

@@ -45,6 +45,10 @@ public:
     virtual bool Cancelled() const { return false; }
     // 24-bit rows in red, green, blue order instead of the bitmap's blue, green, red.
     virtual bool WantsRgbOrder() const { return false; }
+    // The first row at or after y that the sink needs (the height when none):
+    // rows before it may be skipped without being delivered, where skipping
+    // leaves every later row exactly as a full decoding gives it.
+    virtual int NextWantedRow(int y) const { return y; }
 };
 
 // Decodes the whole picture row by row into sink, with the same settings and

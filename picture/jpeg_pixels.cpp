@@ -1,5 +1,6 @@
 #include "picture/jpeg_pixels.h"
 
+#include <algorithm>
 #include <new>
 #include <vector>
 
@@ -126,6 +127,7 @@ public:
     }
     std::uint8_t* RowBuffer(int) override { return row_.data(); }
     void RowDone(int y) override { scaler_->Feed(y, row_.data()); }
+    int NextWantedRow(int y) const override { return std::max(y, scaler_->NextSourceRow()); }
     bool Cancelled() const override { return cancelled_ && cancelled_(); }
 
     const TBitmapImage& Frame() const { return frame_; }

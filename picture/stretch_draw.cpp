@@ -283,6 +283,10 @@ void TRowScaler::Feed(int y, const std::uint8_t* row) {
     }
 }
 
+int TRowScaler::NextSourceRow() const {
+    return plan_ && nextTarget_ < area_.height() ? nextSource_ : frame_.height;
+}
+
 void TRowScaler::FinishWithZeroRows() {
     if (!plan_ || nextTarget_ >= area_.height())
         return;

@@ -52,6 +52,8 @@ public:
 
     // Source row y (frame.stride bytes) has arrived; rows come in order.
     void Feed(int y, const std::uint8_t* row);
+    // The next source row a target row shows (frame.height when all are filled).
+    int NextSourceRow() const;
     // The rows that never arrived show what an all-zero row shows, as in a
     // bitmap whose decoding stopped early.
     void FinishWithZeroRows();

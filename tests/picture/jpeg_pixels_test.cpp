@@ -41,6 +41,11 @@ std::vector<KindCase> Kinds() {
         {"truncated", Kind(240, 180), 0.6},
         {"truncated_progressive", Kind(180, 240, [](TestJpegOptions& o) { o.progressive = true; }), 0.7},
         {"tiny", Kind(1, 1), 1.0},
+        // Thumbnail-sized reductions skip whole rows of blocks.
+        {"large_420", Kind(1203, 901), 1.0},
+        {"large_422_restarts", Kind(1000, 1333, [](TestJpegOptions& o) { o.lumaV = 1; o.restartInterval = 3; }), 1.0},
+        {"large_progressive", Kind(1100, 800, [](TestJpegOptions& o) { o.progressive = true; }), 1.0},
+        {"large_truncated", Kind(1280, 960), 0.5},
     };
 }
 
@@ -69,6 +74,8 @@ struct Target {
 std::vector<Target> Targets(int w, int h) {
     return {
         {QSize(std::max(1, w / 3), std::max(1, h / 3)), {}},
+        {QSize(std::max(1, w / 25), std::max(1, h / 25)), {}},
+        {QSize(std::max(1, w * 2 / 37), std::max(1, h * 3 / 53)), {}},
         {QSize(std::max(1, w * 2 / 7), std::max(1, h * 5 / 11)), {}},
         {QSize(w * 3 + 1, h * 2 + 1), {}},
         {QSize(w, h), {}},
