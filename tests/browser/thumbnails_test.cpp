@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QPointer>
 #include <QScrollArea>
@@ -8,6 +9,7 @@
 #include <QTest>
 
 #include "browser/frm_main.h"
+#include "picture/decode_scheduler.h"
 #include "tests/browser/strip_fixture.h"
 #include "tests/support/decode_wait.h"
 #include "tests/support/jpeg_fixtures.h"
@@ -284,4 +286,27 @@ TEST_F(ThumbnailStripTest, ThumbnailsScrolledOutOfViewDropTheirPendingDecoding) 
     EXPECT_EQ(frmMain->Strip.Thumb(40), nullptr);
     DrawStrip(*strip);
     EXPECT_TRUE(Decoded(frmMain->imgThumb[39]));
+}
+
+TEST_F(ThumbnailStripTest, ARebuildCancelsTheDecodingOfTinyFilesClaimingHugeSizes) {
+    const QByteArray tiny = ClaimJpegSize(EncodeTestJpeg({.width = 16, .height = 16}), 18000, 18000);
+    for (int i = 0; i < 4; ++i)
+        ASSERT_TRUE(WriteTestFile(PathOf(QStringLiteral("h%1.jpg").arg(i)), tiny));
+    ASSERT_TRUE(WriteTestFile(PathOf("z.jpg"), EncodeTestJpeg()));
+    StartInFolder();
+    ClickEntry(0);
+    QTest::keyClick(frmMain->lstFile, Qt::Key_Down, Qt::ShiftModifier);
+    QTest::keyClick(frmMain->lstFile, Qt::Key_Down, Qt::ShiftModifier);
+    QTest::keyClick(frmMain->lstFile, Qt::Key_Down, Qt::ShiftModifier);
+    ASSERT_EQ(frmMain->intThumbCount, 4);
+    frmMain->scbGrh->viewport()->grab();  // each decoding takes seconds
+    ASSERT_GT(TDecodeScheduler::Instance().Pending(), 0);
+
+    QTest::keyClick(frmMain->lstFile, Qt::Key_End);  // another selection: the strip is rebuilt
+    ASSERT_EQ(frmMain->intThumbCount, 1);
+    QElapsedTimer timer;
+    timer.start();
+    while (TDecodeScheduler::Instance().Pending() > 0 && timer.elapsed() < 60000)
+        QTest::qWait(5);
+    EXPECT_LT(timer.elapsed(), 2000) << "the old thumbnails' decodings go on";
 }
