@@ -4,12 +4,15 @@
 #include <QPointer>
 #include <QThread>
 #include <algorithm>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include "picture/jpeg_pixels.h"
 
 namespace {
 
 QPointer<TDecodeScheduler> instance;
+constexpr int kWorkerNiceness = 5;
 
 }  // namespace
 
@@ -68,6 +71,9 @@ bool TDecodeScheduler::TakeNext(Queued& next) {
 }
 
 void TDecodeScheduler::Work() {
+    // Below the interface thread: on a busy machine the windows still answer
+    // at once, decoding gets what is left.
+    ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), kWorkerNiceness);
     for (;;) {
         Queued next;
         {

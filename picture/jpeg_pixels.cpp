@@ -100,18 +100,26 @@ public:
     TFullSink(TBitmapImage& image, const TCancelled& cancelled) : image_(image), cancelled_(cancelled) {}
     void Begin(const TBitmapImage& frame) override {
         frame_ = frame;
-        image_.Allocate(frame.width, frame.height, frame.bitsPerPixel, false);
+        const std::size_t bytes = frame.stride * static_cast<std::size_t>(frame.height);
+        image_.AllocateReusing(frame.width, frame.height, frame.bitsPerPixel, false,
+                               TPixelCache::Instance().TakeSpareBuffer(bytes));
         image_.palette = frame.palette;
     }
     std::uint8_t* RowBuffer(int y) override { return image_.Row(y); }
-    void RowDone(int) override {}
+    void RowDone(int y) override { rowsDone_ = y + 1; }
     bool Cancelled() const override { return cancelled_ && cancelled_(); }
     const TBitmapImage& Frame() const { return frame_; }
+    // Rows never decoded (a failure) show as zero, as in fresh memory.
+    void ClearRowsNotDone() {
+        for (int y = rowsDone_; y < image_.height; ++y)
+            std::fill_n(image_.Row(y), image_.stride, std::uint8_t{0});
+    }
 
 private:
     TBitmapImage& image_;
     const TCancelled& cancelled_;
     TBitmapImage frame_;
+    int rowsDone_ = 0;
 };
 
 // Rows through one reused row buffer into the scaled part.
@@ -161,6 +169,7 @@ TBitmapImagePtr JPEGFullPixels(const TJPEGDataPtr& data, TJPEGPixelFormat format
                     [&] { DecodeJPEGRows(Bytes(*data), Size(*data), format, sink); });
     if (IsCancelled(cancelled))
         return nullptr;
+    sink.ClearRowsNotDone();
     cache.Put(key, image);
     return image;
 }

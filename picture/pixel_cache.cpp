@@ -91,7 +91,25 @@ void TPixelCache::Forget(std::uint64_t key) {
         Remove(found->second);
 }
 
+std::vector<std::uint8_t> TPixelCache::TakeSpareBuffer(std::size_t bytes) {
+    std::lock_guard lock(mutex_);
+    for (auto spare = spares_.begin(); spare != spares_.end(); ++spare)
+        if (spare->size() == bytes) {
+            std::vector<std::uint8_t> taken = std::move(*spare);
+            spares_.erase(spare);
+            return taken;
+        }
+    return {};
+}
+
 void TPixelCache::Remove(std::list<Entry>::iterator entry) {
+    // Nobody else holds these pixels: their memory serves the next decoding.
+    if (entry->pixels.use_count() == 1 && !entry->pixels->pixels.empty()) {
+        // The holder was made writable; only its last owner may take its memory.
+        spares_.push_front(std::move(const_cast<TBitmapImage&>(*entry->pixels).pixels));
+        if (spares_.size() > kSpareBuffers)
+            spares_.pop_back();
+    }
     bytes_ -= entry->bytes;
     index_.erase(entry->key);
     entries_.erase(entry);

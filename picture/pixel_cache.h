@@ -8,6 +8,7 @@
 #include <list>
 #include <mutex>
 #include <unordered_map>
+#include <vector>
 
 #include "picture/bitmap_data.h"
 
@@ -38,6 +39,13 @@ public:
     // The picture of key is gone for good.
     void Forget(std::uint64_t key);
 
+    // Pixel memory of exactly this many bytes from a picture let go that
+    // nobody else held, for the next decoding instead of fresh zero-filled
+    // memory; empty when there is none. At most kSpareBuffers such buffers
+    // are kept beside the budget.
+    std::vector<std::uint8_t> TakeSpareBuffer(std::size_t bytes);
+    static constexpr std::size_t kSpareBuffers = 2;
+
     static std::size_t BytesOf(const TBitmapImage& pixels);
 
 private:
@@ -53,5 +61,6 @@ private:
     std::size_t budget_;
     std::size_t bytes_ = 0;
     std::list<Entry> entries_;  // most recently used first
+    std::list<std::vector<std::uint8_t>> spares_;  // newest first
     std::unordered_map<std::uint64_t, std::list<Entry>::iterator> index_;
 };

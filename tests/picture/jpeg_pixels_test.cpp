@@ -10,6 +10,7 @@
 #include "picture/pixel_cache.h"
 #include "picture/stretch_draw.h"
 #include "tests/support/jpeg_fixtures.h"
+#include "toolkit/exceptions.h"
 
 namespace {
 
@@ -151,6 +152,31 @@ TEST(JpegPixels, CancelledRenderingStopsAndRecordsNothing) {
     EXPECT_TRUE(part.isNull());
     EXPECT_LT(rowsAsked, 20);
     EXPECT_FALSE(data->Outcome(TJPEGPixelFormat::jf24Bit).known);
+}
+
+TEST(JpegPixels, DecodingIntoReusedMemoryGivesWhatFreshMemoryGives) {
+    // The rows decode, then the library gives up at a second scan.
+    QByteArray failing = EncodeTestJpeg(Kind(48, 32));
+    failing.chop(2);
+    failing.append(QByteArray("\xFF\xDA\x00\x08\x01\x01\x00\x00\x3F\x00", 10));
+    failing.append("\xFF\xD9", 2);
+    TBitmapImage fresh;
+    EXPECT_THROW(DecodeJPEG(reinterpret_cast<const std::uint8_t*>(failing.constData()), std::size_t(failing.size()),
+                            TJPEGPixelFormat::jf24Bit, fresh),
+                 EJPEG);
+    for (const QByteArray& other : {EncodeTestJpeg(Kind(48, 32, [](TestJpegOptions& o) { o.photoLike = true; })),
+                                    failing}) {
+        TPixelCache& cache = TPixelCache::Instance();
+        const TJPEGDataPtr previous = DataOf(other);
+        ASSERT_NE(JPEGFullPixels(previous, TJPEGPixelFormat::jf24Bit), nullptr);
+        cache.Forget(previous->CacheKey(TJPEGPixelFormat::jf24Bit));  // its memory is spare now
+        const TJPEGDataPtr data = DataOf(failing);
+        const TBitmapImagePtr reused = JPEGFullPixels(data, TJPEGPixelFormat::jf24Bit);
+        ASSERT_NE(reused, nullptr);
+        EXPECT_TRUE(cache.TakeSpareBuffer(fresh.pixels.size()).empty()) << "the spare memory was taken";
+        EXPECT_EQ(reused->pixels, fresh.pixels);
+        EXPECT_TRUE(data->Outcome(TJPEGPixelFormat::jf24Bit).failed);
+    }
 }
 
 std::shared_ptr<TBitmapImage> PixelsOf(std::size_t bytes) {
