@@ -22,7 +22,8 @@ cleanup() {
 trap cleanup EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 now() { date +%s.%N; }
-since() { echo "$(now) - $1" | bc; }
+since() { awk -v a="$(now)" -v b="$1" 'BEGIN { printf "%.2f", a - b }'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 
 openbox --sm-disable >/dev/null 2>&1 &
 pids+=($!)
@@ -40,7 +41,7 @@ wait_until() {  # SECONDS COMMAND...: runs COMMAND until it succeeds
   local limit=$1; shift
   local start; start=$(now)
   until "$@"; do
-    [ "$(echo "$(since "$start") > $limit" | bc)" = 1 ] && return 1
+    awk -v t="$(since "$start")" -v l="$limit" 'BEGIN { exit !(t > l) }' && return 1
     sleep 0.05
   done
 }
@@ -99,7 +100,7 @@ last_drawn() { [ "$(pixels "$((mx + mw - 168 + 88)),$((strip_top + 8 + 60))")" !
 wait_until 120 last_drawn || fail "the last thumbnail was not drawn"
 strip_s=$(since "$step_start")
 rss_drawn=$(awk '/VmRSS/{print int($2/1024)}' /proc/$app/status)
-echo "select all, page through the strip: ${strip_s} s = $(echo "scale=2; $strip_s / $djpeg_s" | bc) x djpeg"
+echo "select all, page through the strip: ${strip_s} s = $(ratio "$strip_s" "$djpeg_s") x djpeg"
 echo "memory with every thumbnail drawn: +$((rss_drawn - rss_start - files_mib)) MiB over the files' $files_mib MiB"
 
 step_start=$(now)
@@ -115,7 +116,7 @@ wait_until 120 picture_shown || fail "the front picture window shows no picture"
 wait_until 120 bash -c "[ \"\$(awk '{print \$14 + \$15}' /proc/$app/stat)\" = \"\$(sleep 0.3; awk '{print \$14 + \$15}' /proc/$app/stat)\" ]" || true
 open_s=$(since "$step_start")
 peak=$(awk '/VmHWM/{print int($2/1024)}' /proc/$app/status)
-echo "open all: ${open_s} s = $(echo "scale=2; $open_s / $djpeg_s" | bc) x djpeg"
+echo "open all: ${open_s} s = $(ratio "$open_s" "$djpeg_s") x djpeg"
 echo "peak memory: +$((peak - rss_start - files_mib)) MiB over the files' $files_mib MiB"
 
 xdotool key ctrl+z
