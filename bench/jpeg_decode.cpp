@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "picture/jpeg_image.h"
+#include "picture/pixel_cache.h"
 #include "tests/support/jpeg_fixtures.h"
 
 extern "C" {
@@ -55,7 +56,9 @@ std::size_t PlainDecode(const QByteArray& jpeg) {
 }
 
 std::size_t PictureDecode(const TJPEGImage& loaded) {
-    const std::unique_ptr<TGraphic> image = loaded.Clone();  // shares the bytes, not yet decoded
+    // Let go of the pixels the previous turn kept, so that this one decodes.
+    TPixelCache::Instance().Forget(loaded.Data()->CacheKey(JPEGPixelFormat()));
+    const std::unique_ptr<TGraphic> image = loaded.Clone();  // shares the bytes, not yet drawn
     return image->PixelsForDrawing()->pixels.size();
 }
 

@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QToolButton>
 
@@ -157,6 +158,11 @@ void TfrmMain::BuildStrip() {
     scbGrhContent->resize(0, 0);
     scbGrh->setWidget(scbGrhContent);
     clientLayout_->Add(scbGrh, TAlign::Bottom, StripHeight);
+    On(scbGrh->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { StripScrolled(); });
+}
+
+void TfrmMain::StripScrolled() {
+    Strip.ViewChanged(QRect(scbGrhContent->mapFrom(scbGrh->viewport(), QPoint(0, 0)), scbGrh->viewport()->size()));
 }
 
 void TfrmMain::BuildPanes() {

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 
+#include "browser/thumb_strip.h"
 #include "toolkit/exceptions.h"
 #include "toolkit/directory_list_box.h"
 #include "toolkit/drive_combo_box.h"
@@ -101,6 +102,7 @@ private:
     void BuildToolBar();
     void BuildPanes();
     void BuildStrip();
+    void StripScrolled();
     void LinkPanes();
     QAction* AddMenuItem(QMenu* menu, const QString& caption, void (TfrmMain::*handler)(QObject*));
     bool ShortcutsAccepted() const;
@@ -151,11 +153,13 @@ public:
     QStatusBar* stbMain = nullptr;
 
 public:  // read by the slide show window and by tests
+    // The thumbnail strip's boxes; imgThumb and intThumbCount are its fields.
+    TThumbStrip Strip;
     std::array<TForm*, MaxPictures> frmView{};
-    std::int32_t intThumbCount = 0;
+    std::int32_t& intThumbCount = Strip.intThumbCount;
     std::int32_t intViewCount = 0;
     QString strAppDir;
-    std::array<TImage*, MaxPictures> imgThumb{};
+    std::array<TImage*, MaxPictures>& imgThumb = Strip.imgThumb;
 };
 
 extern TfrmMain* frmMain;

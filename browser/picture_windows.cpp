@@ -31,13 +31,13 @@ void TfrmMain::NewImgClick(TImage* sender) {
 }
 
 void TfrmMain::mnuImgOpenClick(QObject* /*sender*/) {
-    const std::int32_t count = intThumbCount;
+    const std::int32_t count = Strip.intThumbCount;
     for (std::int32_t i = 0; i < count; ++i) {
         if (intViewCount > MaxPictures - 1) {
             Application->MessageBox(kViewLimitMessage);
             return;
         }
-        NewImgClick(imgThumb[i]);
+        NewImgClick(Strip.Thumb(i));
     }
 }
 

@@ -5,12 +5,14 @@
 #include <QScrollBar>
 
 void TfrmMain::mnuSlideOpenClick(QObject* /*sender*/) {
-    if (intThumbCount < 1)
+    const TImage* first = Strip.Thumb(0);
+    if (!first)
         return;
-    frmSlide->imgSlide->SetPicture(imgThumb[0]->Picture());
-    frmSlide->SetCaption(imgThumb[0]->Hint());
+    frmSlide->imgSlide->SetPicture(first->Picture());
+    frmSlide->SetCaption(first->Hint());
     frmSlide->scbSlide->setMinimum(1);
-    frmSlide->scbSlide->setMaximum(intThumbCount);
+    frmSlide->scbSlide->setMaximum(Strip.intThumbCount);
     frmSlide->scbSlide->setValue(1);
+    frmSlide->PrefetchAfter(1);
     frmSlide->ShowModal();
 }

@@ -33,14 +33,6 @@ public:
     TBusyPointer& operator=(const TBusyPointer&) = delete;
 };
 
-void FreeThumbnails(TfrmMain& form) {
-    for (std::int32_t i = 0; i < form.intThumbCount && i < TfrmMain::MaxPictures; ++i) {
-        delete form.imgThumb[i];
-        form.imgThumb[i] = nullptr;
-    }
-    form.intThumbCount = 0;
-}
-
 // The content is exactly as large as the thumbnails need; the scroll box shows
 // a scroll bar only while that exceeds what is visible.
 void SetStripExtent(QWidget& holder, int thumbnails) {
@@ -79,7 +71,7 @@ void TfrmMain::ShowThumbnails() {
     {
         TBusyPointer busy;
         mnuImgCClick(this);
-        FreeThumbnails(*this);
+        Strip.FreeAll();
         intViewCount = 0;
 
         QWidget& holder = *scbGrhContent;
@@ -94,20 +86,19 @@ void TfrmMain::ShowThumbnails() {
                 continue;
             // No normalisation: a file in "/" gets two separators in a row.
             const QString path = trvDir->CurrentFolder() + u'/' + entry->text();
-            TImage* box = NewThumbnail(*this, holder, intThumbCount, path);
+            TImage* box = NewThumbnail(*this, holder, Strip.intThumbCount, path);
             // Counted as soon as it is in the strip, so that strip, imgThumb and
             // intThumbCount agree whatever happens next.
-            imgThumb[intThumbCount] = box;
-            ++intThumbCount;
+            Strip.Append(box);
             LoadThumbnail(*box, path);
-            if (intThumbCount > MaxPictures - 1) {
+            if (Strip.IsFull()) {
                 limitReached = true;
                 break;
             }
         }
-        SetStripExtent(holder, intThumbCount);
+        SetStripExtent(holder, Strip.intThumbCount);
     }
     if (limitReached)
         Application->MessageBox(kThumbLimitMessage);
-    stbMain->showMessage(QString::number(intThumbCount) + kSelectedSuffix);
+    stbMain->showMessage(QString::number(Strip.intThumbCount) + kSelectedSuffix);
 }

@@ -31,10 +31,9 @@ void LoadAndDraw(const QByteArray& bytes, TJPEGPixelFormat format, long long max
             CheckAndSample(*pixels);
     } catch (const Exception&) {
         // A failed decoding keeps what it made; drawing it again must not decode or fail.
-        if (const TBitmap* bitmap = image.DecodedBitmap()) {
-            if (bitmap->Image())
-                CheckAndSample(*bitmap->Image());
-            image.PixelsForDrawing();
+        if (image.IsDecoded()) {
+            if (const TBitmapImagePtr kept = image.PixelsForDrawing())
+                CheckAndSample(*kept);
         }
     }
 }

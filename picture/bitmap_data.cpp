@@ -22,6 +22,18 @@ void TBitmapImage::Allocate(int w, int h, int bpp, bool rowsBottomUp) {
     }
 }
 
+void TBitmapImage::AllocateReusing(int w, int h, int bpp, bool rowsBottomUp, std::vector<std::uint8_t>&& reuse) {
+    if (reuse.size() != RowSize(w, bpp) * static_cast<std::size_t>(h)) {
+        Allocate(w, h, bpp, rowsBottomUp);
+        return;
+    }
+    Allocate(0, 0, bpp, rowsBottomUp);  // the depth's masks, no memory
+    width = w;
+    height = h;
+    stride = RowSize(w, bpp);
+    pixels = std::move(reuse);
+}
+
 namespace {
 
 // Extracts one channel by its mask and widens it to 8 bits by repeating its bits,

@@ -30,6 +30,9 @@ struct TBitmapImage {
     // Allocates zeroed rows for the given size and depth, with the default masks
     // (5-5-5 for 16 bits, 8-8-8 for 32 bits).
     void Allocate(int width, int height, int bitsPerPixel, bool bottomUp);
+    // As Allocate, but takes reuse's memory when it is exactly the size
+    // needed, keeping its old contents: for a caller that writes every row.
+    void AllocateReusing(int width, int height, int bitsPerPixel, bool bottomUp, std::vector<std::uint8_t>&& reuse);
 
     // Row y counted from the top of the picture.
     const std::uint8_t* Row(int y) const {

@@ -45,9 +45,12 @@ struct Session {
     MemorySource source;
     jpeg_progress_mgr progress;
     TJPEGPixelFormat format;
-    TBitmapImage* image;   // the rows being decoded
+    TJPEGRowSink* sink;    // takes the rows being decoded
+    int width;             // output pixels per row
     JSAMPLE* cmykRow;      // one four-component row, converted after each read
     bool invertedCmyk;     // Adobe files store CMYK with 0 meaning full ink
+    bool rgbOrder;         // 24-bit rows as red, green, blue
+    bool mayskip;          // rows the sink does not want may be skipped
 };
 
 // ---- libjpeg callbacks -----------------------------------------------------
@@ -140,6 +143,7 @@ bool HasBitmapLayout(const jpeg_decompress_struct& c) {
     case JCS_RGB:
         return c.out_color_components == 3 && c.quantize_colors;
     case JCS_EXT_BGR:
+    case JCS_EXT_RGB:
         return c.out_color_components == 3;
     case JCS_CMYK:
         return c.out_color_components == 4;
@@ -163,7 +167,7 @@ void Configure(Session& s) {
         c.dither_mode = JDITHER_FS;
         c.two_pass_quantize = TRUE;  // the library falls back to one pass for grey
     } else if (c.out_color_space == JCS_RGB) {
-        c.out_color_space = JCS_EXT_BGR;  // straight into the bitmap's byte order
+        c.out_color_space = s.rgbOrder ? JCS_EXT_RGB : JCS_EXT_BGR;  // straight into the rows' byte order
     }
     s.invertedCmyk = c.saw_Adobe_marker;
     jpeg_calc_output_dimensions(&c);
@@ -183,23 +187,33 @@ std::uint8_t CmykChannel(unsigned colour, unsigned black, bool inverted) {
     return static_cast<std::uint8_t>((colour * black + 127) / 255);
 }
 
-void CmykToBgr(const JSAMPLE* cmyk, std::uint8_t* bgr, int width, bool inverted) {
+void CmykToBgr(const JSAMPLE* cmyk, std::uint8_t* bgr, int width, bool inverted, bool rgbOrder) {
+    const int blue = rgbOrder ? 2 : 0;
     for (int x = 0; x < width; ++x, cmyk += 4, bgr += 3) {
-        bgr[0] = CmykChannel(cmyk[2], cmyk[3], inverted);
+        bgr[blue] = CmykChannel(cmyk[2], cmyk[3], inverted);
         bgr[1] = CmykChannel(cmyk[1], cmyk[3], inverted);
-        bgr[2] = CmykChannel(cmyk[0], cmyk[3], inverted);
+        bgr[2 - blue] = CmykChannel(cmyk[0], cmyk[3], inverted);
     }
 }
 
 void ReadRows(Session& s) {
     jpeg_decompress_struct& c = s.cinfo;
-    while (c.output_scanline < c.output_height) {
+    while (c.output_scanline < c.output_height && !s.sink->Cancelled()) {
         const int y = static_cast<int>(c.output_scanline);
-        JSAMPROW row = s.cmykRow ? s.cmykRow : s.image->Row(y);
+        if (s.mayskip) {
+            const int wanted = s.sink->NextWantedRow(y);
+            if (wanted > y) {
+                jpeg_skip_scanlines(&c, static_cast<JDIMENSION>(wanted - y));
+                continue;
+            }
+        }
+        std::uint8_t* target = s.sink->RowBuffer(y);
+        JSAMPROW row = s.cmykRow ? s.cmykRow : target;
         if (jpeg_read_scanlines(&c, &row, 1) != 1)
             break;
         if (s.cmykRow)
-            CmykToBgr(s.cmykRow, s.image->Row(y), s.image->width, s.invertedCmyk);
+            CmykToBgr(s.cmykRow, target, s.width, s.invertedCmyk, s.rgbOrder);
+        s.sink->RowDone(y);
     }
 }
 
@@ -255,17 +269,37 @@ int OutputBitsPerPixel(const jpeg_decompress_struct& c) {
     return c.quantize_colors ? 8 : 24;
 }
 
-void AllocateBitmap(const Session& s, TBitmapImage& image) {
+// The output's size, depth and palette, without pixels.
+TBitmapImage OutputFrame(const Session& s) {
     const jpeg_decompress_struct& c = s.cinfo;
-    const int width = static_cast<int>(c.output_width);
-    const int height = static_cast<int>(c.output_height);
-    image.Allocate(width, height, OutputBitsPerPixel(c), false);
+    TBitmapImage image;
+    image.width = static_cast<int>(c.output_width);
+    image.height = static_cast<int>(c.output_height);
+    image.bitsPerPixel = OutputBitsPerPixel(c);
+    image.bottomUp = false;
+    image.stride = TBitmapImage::RowSize(image.width, image.bitsPerPixel);
     if (c.quantize_colors) {
         image.palette.resize(static_cast<std::size_t>(c.actual_number_of_colors));
         for (int i = 0; i < c.actual_number_of_colors; ++i)
             image.palette[static_cast<std::size_t>(i)] = PaletteEntry(c, i, s.invertedCmyk);
     }
+    return image;
 }
+
+// Rows straight into a whole bitmap.
+class TBitmapSink : public TJPEGRowSink {
+public:
+    explicit TBitmapSink(TBitmapImage& image) : image_(image) {}
+    void Begin(const TBitmapImage& frame) override {
+        image_.Allocate(frame.width, frame.height, frame.bitsPerPixel, false);
+        image_.palette = frame.palette;
+    }
+    std::uint8_t* RowBuffer(int y) override { return image_.Row(y); }
+    void RowDone(int) override {}
+
+private:
+    TBitmapImage& image_;
+};
 
 }  // namespace
 
@@ -298,11 +332,11 @@ TJPEGSize ReadJPEGHeader(const std::uint8_t* data, std::size_t size) {
     return {static_cast<int>(s.cinfo.image_width), static_cast<int>(s.cinfo.image_height)};
 }
 
-void DecodeJPEG(const std::uint8_t* data, std::size_t size, TJPEGPixelFormat format,
-                TBitmapImage& image) {
+void DecodeJPEGRows(const std::uint8_t* data, std::size_t size, TJPEGPixelFormat format, TJPEGRowSink& sink) {
     Decoder decoder(data, size);
     Session& s = decoder.session();
     s.format = format;
+    s.rgbOrder = sink.WantsRgbOrder();
     Run(s, ReadHeader);
     Run(s, Configure);
     const jpeg_decompress_struct& c = s.cinfo;
@@ -312,13 +346,23 @@ void DecodeJPEG(const std::uint8_t* data, std::size_t size, TJPEGPixelFormat for
     if (bytes > kMaxBitmapBytes)
         RaiseJPEGImageTooBig();
     Run(s, Start);
-    AllocateBitmap(s, image);
+    sink.Begin(OutputFrame(s));
     std::vector<JSAMPLE> cmykRow;
     if (!c.quantize_colors && c.out_color_components == 4) {
         cmykRow.resize(std::size_t{c.output_width} * 4);
         s.cmykRow = cmykRow.data();
     }
-    s.image = &image;
+    s.width = static_cast<int>(c.output_width);
+    s.sink = &sink;
+    // Dithering carries each row's error into the next: quantised rows must all be made.
+    s.mayskip = !c.quantize_colors;
     Run(s, ReadRows);
+    if (sink.Cancelled())
+        return;  // the decoder is released unfinished
     Run(s, Finish);
+}
+
+void DecodeJPEG(const std::uint8_t* data, std::size_t size, TJPEGPixelFormat format, TBitmapImage& image) {
+    TBitmapSink sink(image);
+    DecodeJPEGRows(data, size, format, sink);
 }

@@ -31,6 +31,31 @@ struct TJPEGSize {
 // frame size.
 TJPEGSize ReadJPEGHeader(const std::uint8_t* data, std::size_t size);
 
+// Takes a picture's rows as the decoder produces them, top row first.
+class TJPEGRowSink {
+public:
+    virtual ~TJPEGRowSink() = default;
+    // The output's size, depth and palette (frame holds no pixels); once, before any row.
+    virtual void Begin(const TBitmapImage& frame) = 0;
+    // Where row y is to be written: frame.stride bytes.
+    virtual std::uint8_t* RowBuffer(int y) = 0;
+    // Row y has been written.
+    virtual void RowDone(int y) = 0;
+    // Asked between rows; true ends the decoding early, without an error.
+    virtual bool Cancelled() const { return false; }
+    // 24-bit rows in red, green, blue order instead of the bitmap's blue, green, red.
+    virtual bool WantsRgbOrder() const { return false; }
+    // The first row at or after y that the sink needs (the height when none):
+    // rows before it may be skipped without being delivered, where skipping
+    // leaves every later row exactly as a full decoding gives it.
+    virtual int NextWantedRow(int y) const { return y; }
+};
+
+// Decodes the whole picture row by row into sink, with the same settings and
+// results as DecodeJPEG. On a fatal error the rows decoded before it have been
+// delivered; Begin has not been called when the error came before the size was known.
+void DecodeJPEGRows(const std::uint8_t* data, std::size_t size, TJPEGPixelFormat format, TJPEGRowSink& sink);
+
 // Decodes the whole picture into image: 24 bits per pixel (blue, green, red) or
 // 8 bits with a palette, rows stored top first. On a fatal error image keeps
 // what was decoded before it: nothing, or the full size with the rows read so far.

@@ -1,8 +1,10 @@
 #include "picture/jpeg_image.h"
 
 #include <QIODevice>
+#include <atomic>
 
-#include "picture/jpeg_decoder.h"
+#include "picture/jpeg_pixels.h"
+#include "picture/pixel_cache.h"
 #include "toolkit/exceptions.h"
 
 namespace {
@@ -23,20 +25,44 @@ QByteArray ReadAll(QIODevice& stream) {
     return bytes;
 }
 
+std::uint64_t NextDataId() {
+    static std::atomic<std::uint64_t> next{1};
+    return next++;
+}
+
 }  // namespace
+
+TJPEGData::TJPEGData() : id(NextDataId()) {
+    TPixelCache::Instance();  // made first, so it outlives every picture
+}
+
+TJPEGData::~TJPEGData() {
+    TPixelCache::Instance().Forget(CacheKey(TJPEGPixelFormat::jf24Bit));
+    TPixelCache::Instance().Forget(CacheKey(TJPEGPixelFormat::jf8Bit));
+}
+
+TJPEGOutcome TJPEGData::Outcome(TJPEGPixelFormat format) const {
+    std::lock_guard lock(mutex_);
+    return outcome_.known && outcome_.format == format ? outcome_ : TJPEGOutcome{};
+}
+
+void TJPEGData::SetOutcome(const TJPEGOutcome& outcome) const {
+    std::lock_guard lock(mutex_);
+    outcome_ = outcome;
+}
 
 TJPEGImage::TJPEGImage() : data_(std::make_shared<const TJPEGData>()) {}
 
 int TJPEGImage::Width() const {
-    return bitmap_ ? bitmap_->Width() : data_->width;
+    return drawn_ ? data_->Outcome(JPEGPixelFormat()).width : data_->width;
 }
 
 int TJPEGImage::Height() const {
-    return bitmap_ ? bitmap_->Height() : data_->height;
+    return drawn_ ? data_->Outcome(JPEGPixelFormat()).height : data_->height;
 }
 
 int TJPEGImage::BitsPerPixel() const {
-    return bitmap_ ? bitmap_->BitsPerPixel() : 0;
+    return drawn_ ? data_->Outcome(JPEGPixelFormat()).bitsPerPixel : 0;
 }
 
 void TJPEGImage::LoadFromStream(QIODevice& stream) {
@@ -48,32 +74,28 @@ void TJPEGImage::LoadFromStream(QIODevice& stream) {
         data->height = size.height;
     }
     data_ = std::move(data);
-    bitmap_.reset();
+    drawn_ = false;
 }
 
 std::unique_ptr<TGraphic> TJPEGImage::Clone() const {
     auto copy = std::make_unique<TJPEGImage>();
     copy->data_ = data_;
-    if (bitmap_)
-        copy->bitmap_ = std::make_unique<TBitmap>(bitmap_->Image());
+    copy->drawn_ = drawn_;
     return copy;
 }
 
 TBitmapImagePtr TJPEGImage::PixelsForDrawing() {
-    if (!bitmap_)
-        Decode();
-    return bitmap_->PixelsForDrawing();
+    TBitmapImagePtr pixels = JPEGFullPixels(data_, JPEGPixelFormat());
+    NoteDrawn();
+    return pixels && !pixels->IsEmpty() ? pixels : nullptr;
 }
 
-void TJPEGImage::Decode() {
-    bitmap_ = std::make_unique<TBitmap>();
-    auto image = std::make_shared<TBitmapImage>();
-    try {
-        DecodeJPEG(Bytes(data_->bytes), static_cast<std::size_t>(data_->bytes.size()), JPEGPixelFormat(), *image);
-    } catch (...) {
-        // What was decoded before the failure stays and is drawn from now on.
-        bitmap_->SetImage(std::move(image));
-        throw;
-    }
-    bitmap_->SetImage(std::move(image));
+void TJPEGImage::NoteDrawn() {
+    if (drawn_)
+        return;
+    drawn_ = true;
+    const TJPEGOutcome outcome = data_->Outcome(JPEGPixelFormat());
+    // What was decoded before the failure stays and is drawn from now on.
+    if (outcome.failed)
+        throw EJPEG(outcome.error);
 }

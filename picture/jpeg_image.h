@@ -1,19 +1,50 @@
 #pragma once
 // TJPEGImage: a JPEG file held compressed in memory and decoded at its first
-// drawing into a bitmap that serves every later drawing.
+// drawing. The decoded full-size pixels live in the shared pixel cache, under
+// its memory budget, and are decoded again when they were let go; what the
+// first decoding gave (size, depth, error) is kept with the data.
 
 #include <QByteArray>
+#include <QString>
+#include <cstdint>
 #include <memory>
+#include <mutex>
 
-#include "picture/bitmap.h"
 #include "picture/graphic.h"
+#include "picture/jpeg_decoder.h"
+
+// What decoding a picture gave; the same every time it is decoded again.
+struct TJPEGOutcome {
+    bool known = false;
+    TJPEGPixelFormat format = TJPEGPixelFormat::jf24Bit;
+    int width = 0;         // of the decoded bitmap: 0 x 0 when decoding failed before the size was known
+    int height = 0;
+    int bitsPerPixel = 0;
+    bool failed = false;
+    QString error;         // the message of the failure
+};
 
 // The complete bytes of a JPEG file, unchanged, with the frame header's size;
 // shared by every copy of the image.
 struct TJPEGData {
+    TJPEGData();
+    ~TJPEGData();  // lets the cache forget its pixels
+    TJPEGData(const TJPEGData&) = delete;
+    TJPEGData& operator=(const TJPEGData&) = delete;
+
     QByteArray bytes;
     int width = 0;
     int height = 0;
+    const std::uint64_t id;  // unique for the run: the cache's key
+
+    // Safe from any thread.
+    TJPEGOutcome Outcome(TJPEGPixelFormat format) const;  // known only for that format
+    void SetOutcome(const TJPEGOutcome& outcome) const;
+    std::uint64_t CacheKey(TJPEGPixelFormat format) const { return id * 2 + (format == TJPEGPixelFormat::jf8Bit); }
+
+private:
+    mutable std::mutex mutex_;
+    mutable TJPEGOutcome outcome_;
 };
 
 using TJPEGDataPtr = std::shared_ptr<const TJPEGData>;
@@ -22,25 +53,28 @@ class TJPEGImage : public TGraphic {
 public:
     TJPEGImage();
 
-    // The header's size until decoded, then that of the decoded bitmap.
+    // The header's size until drawn, then that of the decoded bitmap.
     int Width() const override;
     int Height() const override;
-    // Of the decoded bitmap: 24 or 8 after decoding, 0 before.
+    // Of the decoded bitmap: 24 or 8 after the first drawing, 0 before.
     int BitsPerPixel() const override;
 
     // Reads all bytes and parses the header; decodes nothing.
     void LoadFromStream(QIODevice& stream) override;
     std::unique_ptr<TGraphic> Clone() const override;
-    // Decodes at the first call; a failed decoding is not retried.
+    // Decodes now unless the cache holds the pixels; the first call raises a
+    // decoding error, later calls return what the decoding left without raising.
     TBitmapImagePtr PixelsForDrawing() override;
 
     const TJPEGDataPtr& Data() const { return data_; }
-    // Null until the first drawing.
-    const TBitmap* DecodedBitmap() const { return bitmap_.get(); }
+    // Whether this image has had its first drawing.
+    bool IsDecoded() const { return drawn_; }
+    // The first drawing has its pixels, decoded elsewhere (outcome known):
+    // from now on the image reports the decoded size, and the first call
+    // raises a decoding error.
+    void NoteDrawn();
 
 private:
-    void Decode();
-
     TJPEGDataPtr data_;
-    std::unique_ptr<TBitmap> bitmap_;
+    bool drawn_ = false;
 };

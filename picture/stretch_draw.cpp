@@ -249,6 +249,52 @@ bool CanDraw(const TBitmapImage& image, QSize size) {
 
 }  // namespace
 
+struct TRowScaler::Plan {
+    RowPlan row;
+};
+
+TRowScaler::TRowScaler(const TBitmapImage& frame, QSize size, const QRect& area, QImage& out)
+    : frame_(frame), size_(size), area_(area), out_(out) {
+    const int bits = frame.bitsPerPixel;
+    if (frame.IsEmpty() || size.isEmpty() || area.isEmpty() || out.size() != area.size() ||
+        out.format() != QImage::Format_RGB32 || (bits != 8 && bits != 24))
+        return;
+    plan_ = std::make_unique<Plan>();
+    plan_->row = MakePlan(frame_, size.width(), area.x(), area.width());
+    nextSource_ = StretchSourceIndex(area.y(), frame.height, size.height());
+}
+
+TRowScaler::~TRowScaler() = default;
+
+void TRowScaler::Feed(int y, const std::uint8_t* row) {
+    if (!plan_)
+        return;
+    const std::size_t rowBytes = static_cast<std::size_t>(area_.width()) * sizeof(QRgb);
+    while (nextTarget_ < area_.height() && nextSource_ == y) {
+        auto* line = reinterpret_cast<QRgb*>(out_.scanLine(nextTarget_));
+        if (filledSource_ == y)
+            std::memcpy(line, out_.constScanLine(nextTarget_ - 1), rowBytes);
+        else
+            plan_->row.fill(plan_->row, row, row, line);
+        filledSource_ = y;
+        ++nextTarget_;
+        if (nextTarget_ < area_.height())
+            nextSource_ = StretchSourceIndex(area_.y() + nextTarget_, frame_.height, size_.height());
+    }
+}
+
+int TRowScaler::NextSourceRow() const {
+    return plan_ && nextTarget_ < area_.height() ? nextSource_ : frame_.height;
+}
+
+void TRowScaler::FinishWithZeroRows() {
+    if (!plan_ || nextTarget_ >= area_.height())
+        return;
+    const std::vector<std::uint8_t> zeros(frame_.stride, 0);
+    while (nextTarget_ < area_.height())
+        Feed(nextSource_, zeros.data());
+}
+
 QImage StretchPart(const TBitmapImage& image, QSize size, const QRect& area) {
     const QRect part = area.intersected(QRect(QPoint(0, 0), size));
     if (part.isEmpty() || !CanDraw(image, size))

@@ -17,6 +17,8 @@
 
 #include <QImage>
 #include <QRect>
+#include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "picture/bitmap_data.h"
@@ -34,6 +36,39 @@ std::vector<int> StretchSourceMap(int first, int count, int source, int target);
 // (0, 0, size)) of image scaled to size, as a 32-bit RGB image of area's size.
 // area must lie inside the scaled picture.
 QImage StretchPart(const TBitmapImage& image, QSize size, const QRect& area);
+
+// Builds the same pixels as StretchPart from a picture whose rows arrive one
+// at a time, top row first, so that no whole bitmap is needed: each source row
+// fills the target rows that show it and is then no longer needed.
+class TRowScaler {
+public:
+    // frame: the picture's size, depth (8 or 24 bits) and palette; its pixels
+    // are not read. out: a 32-bit RGB image of area's size, area lying inside
+    // the picture scaled to size. Anything else leaves out untouched.
+    TRowScaler(const TBitmapImage& frame, QSize size, const QRect& area, QImage& out);
+    ~TRowScaler();
+    TRowScaler(const TRowScaler&) = delete;
+    TRowScaler& operator=(const TRowScaler&) = delete;
+
+    // Source row y (frame.stride bytes) has arrived; rows come in order.
+    void Feed(int y, const std::uint8_t* row);
+    // The next source row a target row shows (frame.height when all are filled).
+    int NextSourceRow() const;
+    // The rows that never arrived show what an all-zero row shows, as in a
+    // bitmap whose decoding stopped early.
+    void FinishWithZeroRows();
+
+private:
+    struct Plan;
+    const TBitmapImage& frame_;
+    QSize size_;
+    QRect area_;
+    QImage& out_;
+    std::unique_ptr<Plan> plan_;
+    int nextTarget_ = 0;    // the next target row of area to fill
+    int nextSource_ = 0;    // the source row it shows
+    int filledSource_ = -1; // the source row of the target row filled last
+};
 
 // Draws the whole of image scaled into dest on painter, computing and touching
 // only the target pixels inside clip (painter coordinates) and the painter's

@@ -114,13 +114,18 @@ void TfrmSlide::scbSlideChange(QObject* /*sender*/) {
     const int position = scbSlide->value();
     // Positions outside the strip name no thumbnail (only possible before the
     // first opening has set the range); there is nothing to show then.
-    if (position < 1 || position > frmMain->intThumbCount)
-        return;
-    const TImage* thumbnail = frmMain->imgThumb[position - 1];
+    const TImage* thumbnail = frmMain->Strip.Thumb(position - 1);
     if (!thumbnail)
         return;
     imgSlide->SetPicture(thumbnail->Picture());
     SetCaption(thumbnail->Hint());
+    PrefetchAfter(position);
+}
+
+void TfrmSlide::PrefetchAfter(int position) {
+    const int count = frmMain->Strip.intThumbCount;
+    const TImage* next = count > 0 ? frmMain->Strip.Thumb(position % count) : nullptr;
+    prefetch_ = next ? TBoxRender::Prefetch(*next->Picture()) : nullptr;
 }
 
 void TfrmSlide::SetCaption(const QString& path) {
@@ -155,7 +160,10 @@ void TfrmSlide::tlbMainSlideClick(QObject* sender) { mnuFileRClick(sender); }
 void TfrmSlide::tlbMainStopClick(QObject* sender) { mnuFileTClick(sender); }
 void TfrmSlide::tlbMainTimeClick(QObject* sender) { mnuViewTClick(sender); }
 
-void TfrmSlide::FormClose() { timSlide->SetEnabled(false); }
+void TfrmSlide::FormClose() {
+    timSlide->SetEnabled(false);
+    prefetch_.reset();
+}
 
 void TfrmSlide::showEvent(QShowEvent* event) {
     TForm::showEvent(event);

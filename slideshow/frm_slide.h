@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 
+#include "picture/decode_scheduler.h"
 #include "toolkit/form.h"
 
 class QAction;
@@ -27,6 +28,9 @@ public:
 
     // Shows the picture of thumbnail p (scroll positions count from 1).
     void scbSlideChange(QObject* sender);
+    // Has the picture after position decoded ahead, so that the next tick
+    // shows it at once.
+    void PrefetchAfter(int position);
     void mnuFileRClick(QObject* sender);  // start
     void mnuFileTClick(QObject* sender);  // stop
     void mnuViewTClick(QObject* sender);  // interval dialog
@@ -67,6 +71,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    TDecodeTicketPtr prefetch_;
     void BuildMenu();
     void BuildToolBar();
 };

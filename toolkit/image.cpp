@@ -5,10 +5,10 @@
 #include <QPaintEvent>
 #include <QPainter>
 
-#include "picture/box_paint.h"
 #include "toolkit/application.h"
 
-TImage::TImage(QWidget* holder) : QWidget(holder), picture_(std::make_unique<TPicture>()) {
+TImage::TImage(QWidget* holder)
+    : QWidget(holder), picture_(std::make_unique<TPicture>()), render_([this] { update(); }) {
     // No background of its own: the holder paints beneath the box, and the box
     // paints nothing but its picture.
     setAttribute(Qt::WA_OpaquePaintEvent, false);
@@ -46,7 +46,10 @@ QRect TImage::PlacementRect() const {
     return ::PlacementRect(picture_->Width(), picture_->Height(), width(), height(), Flags());
 }
 
-void TImage::PictureChanged() { update(); }
+void TImage::PictureChanged() {
+    render_.Reset();
+    update();
+}
 
 void TImage::WatchHolder(QWidget* holder) {
     if (watchedHolder_ == holder)
@@ -79,11 +82,15 @@ bool TImage::eventFilter(QObject* watched, QEvent* event) {
 
 // A decoding error at a JPEG image's first drawing goes to the error routine;
 // this box then shows nothing in this paint, and later paints show what the
-// decoding left without raising again.
+// decoding left without raising again. A box that fills its window keeps the
+// full-size pixels in the cache, so that resizing re-fits without decoding.
 void TImage::paintEvent(QPaintEvent* event) {
     Guard(this, [&] {
         QPainter painter(this);
-        PaintPictureBox(painter, *picture_, size(), Flags(), event->region());
+        const TBoxUse use = align_ == TAlign::Client ? TBoxUse::Fitting : TBoxUse::Fixed;
+        const TDecodeUrgency urgency =
+            window()->isActiveWindow() ? TDecodeUrgency::ActiveWindow : TDecodeUrgency::Visible;
+        render_.Paint(painter, *picture_, size(), Flags(), event->region(), use, urgency);
     });
 }
 

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 
+#include "picture/box_render.h"
 #include "picture/picture.h"
 #include "picture/placement.h"
 
@@ -48,6 +49,12 @@ public:
     // The placement rectangle in box coordinates for the current picture, size and flags.
     QRect PlacementRect() const;
 
+    // The box is out of view: its pending decoding is no longer wanted. It
+    // asks again when it is painted.
+    void DropPendingDecoding() { render_.Cancel(); }
+    // A decoding asked for by this box is still under way.
+    bool DecodingPending() const { return render_.Waiting(); }
+
 protected:
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
@@ -64,6 +71,7 @@ private:
     void FollowHolder();
 
     std::unique_ptr<TPicture> picture_;
+    TBoxRender render_;
     bool center_ = false;
     bool proportional_ = false;
     bool stretch_ = false;

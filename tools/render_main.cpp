@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "picture/bitmap_data.h"
+#include "picture/jpeg_pixels.h"
 #include "picture/picture.h"
 #include "tools/render_modes.h"
 #include "tools/render_output.h"
@@ -17,30 +18,44 @@ std::vector<const TRenderMode*>& Registry() {
     return modes;
 }
 
+// The picture's pixels at natural size; null when it is empty. A JPEG picture
+// is decoded straight into RGB rows, so that its pixels exist once.
+QImage DecodedPixels(TPicture& picture, int& bits) {
+    if (const auto* jpeg = dynamic_cast<const TJPEGImage*>(picture.Graphic())) {
+        QImage rgb = JPEGRgbImage(*jpeg->Data(), JPEGPixelFormat(), bits);
+        return rgb.isNull() || rgb.width() == 0 || rgb.height() == 0 ? QImage() : rgb;
+    }
+    const TBitmapImagePtr pixels = picture.Graphic() ? picture.Graphic()->PixelsForDrawing() : nullptr;
+    if (!pixels || pixels->IsEmpty())
+        return {};
+    bits = pixels->bitsPerPixel;
+    return ToQImage(*pixels);
+}
+
 // decode FILE OUT.ppm: load as a thumbnail does, draw once, write the pixels.
 int RunDecode(const QStringList& arguments) {
     if (arguments.size() != 2)
         return RenderUsageError();
     TPicture picture;
-    TBitmapImagePtr pixels;
+    QImage pixels;
+    int bits = 0;
     try {
         picture.LoadFromFile(arguments[0]);
-        if (TGraphic* graphic = picture.Graphic())
-            pixels = graphic->PixelsForDrawing();
+        pixels = DecodedPixels(picture, bits);
     } catch (const Exception& error) {
         return RenderFailed(error);
     }
-    if (!pixels || pixels->IsEmpty()) {
+    if (pixels.isNull()) {
         std::puts("0 0 0");
         return kRenderOk;
     }
-    if (!WritePpm(ToQImage(*pixels), arguments[1])) {
+    if (!WritePpm(pixels, arguments[1])) {
         std::fprintf(stderr, "cannot write %s\n", QFile::encodeName(arguments[1]).constData());
         return kRenderFailed;
     }
     // With the picture on standard output the line goes to stderr, so that the output stays one PPM.
     std::FILE* info = TRenderOutput::IsStandardOutput(arguments[1]) ? stderr : stdout;
-    std::fprintf(info, "%d %d %d\n", picture.Width(), picture.Height(), picture.Graphic()->BitsPerPixel());
+    std::fprintf(info, "%d %d %d\n", pixels.width(), pixels.height(), bits);
     return kRenderOk;
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QPointer>
 #include <QScrollArea>
@@ -8,7 +9,9 @@
 #include <QTest>
 
 #include "browser/frm_main.h"
+#include "picture/decode_scheduler.h"
 #include "tests/browser/strip_fixture.h"
+#include "tests/support/decode_wait.h"
 #include "tests/support/jpeg_fixtures.h"
 #include "toolkit/application.h"
 #include "toolkit/file_list_box.h"
@@ -199,7 +202,15 @@ namespace {
 
 bool Decoded(const TImage* box) {
     const auto* jpeg = dynamic_cast<const TJPEGImage*>(box->Picture()->Graphic());
-    return jpeg && jpeg->DecodedBitmap() != nullptr;
+    return jpeg && jpeg->IsDecoded();
+}
+
+// Paints the strip, lets the decodings it asked for finish and paints again.
+void DrawStrip(QScrollArea& strip) {
+    strip.viewport()->grab();
+    ASSERT_TRUE(SettleDecoding());
+    strip.viewport()->grab();
+    ASSERT_TRUE(SettleDecoding());
 }
 
 }  // namespace
@@ -239,15 +250,63 @@ TEST_F(ThumbnailStripTest, JpegThumbnailsAreDecodedOnlyWhenDrawn) {
         }
         return decoded;
     };
-    strip->viewport()->grab();
+    DrawStrip(*strip);
     const int first = expectDecodedExactlyTheVisibleOnes();
     EXPECT_GT(first, 0);
     EXPECT_LT(first, 10);
     EXPECT_FALSE(Decoded(frmMain->imgThumb[299]));
 
     strip->horizontalScrollBar()->setValue(strip->horizontalScrollBar()->maximum());
-    strip->viewport()->grab();
+    DrawStrip(*strip);
     EXPECT_TRUE(Decoded(frmMain->imgThumb[299]));
     EXPECT_FALSE(Decoded(frmMain->imgThumb[150]));
     EXPECT_LT(expectDecodedExactlyTheVisibleOnes(), 20);
+}
+
+TEST_F(ThumbnailStripTest, ThumbnailsScrolledOutOfViewDropTheirPendingDecoding) {
+    ASSERT_TRUE(WriteTestFile(PathOf("j000.jpg"), EncodeTestJpeg({.width = 800, .height = 600})));
+    for (int i = 1; i < 40; ++i)
+        ASSERT_TRUE(QFile::copy(PathOf("j000.jpg"), PathOf(QStringLiteral("j%1.jpg").arg(i, 3, 10, QChar(u'0')))));
+    StartInFolder();
+    ClickEntry(0);
+    QTest::keyClick(frmMain->lstFile, Qt::Key_End, Qt::ShiftModifier);
+    ASSERT_EQ(frmMain->intThumbCount, 40);
+    QScrollArea* strip = frmMain->scbGrh;
+    strip->viewport()->grab();  // asks; nothing can have arrived before the event loop turns
+    std::vector<int> asked;
+    for (int i = 0; i < 40; ++i)
+        if (frmMain->imgThumb[i]->DecodingPending())
+            asked.push_back(i);
+    ASSERT_FALSE(asked.empty());
+
+    strip->horizontalScrollBar()->setValue(strip->horizontalScrollBar()->maximum());
+    for (int i : asked)
+        EXPECT_FALSE(frmMain->imgThumb[i]->DecodingPending()) << i;
+    EXPECT_EQ(frmMain->Strip.Thumb(39), frmMain->imgThumb[39]);
+    EXPECT_EQ(frmMain->Strip.Thumb(40), nullptr);
+    DrawStrip(*strip);
+    EXPECT_TRUE(Decoded(frmMain->imgThumb[39]));
+}
+
+TEST_F(ThumbnailStripTest, ARebuildCancelsTheDecodingOfTinyFilesClaimingHugeSizes) {
+    const QByteArray tiny = ClaimJpegSize(EncodeTestJpeg({.width = 16, .height = 16}), 18000, 18000);
+    for (int i = 0; i < 4; ++i)
+        ASSERT_TRUE(WriteTestFile(PathOf(QStringLiteral("h%1.jpg").arg(i)), tiny));
+    ASSERT_TRUE(WriteTestFile(PathOf("z.jpg"), EncodeTestJpeg()));
+    StartInFolder();
+    ClickEntry(0);
+    QTest::keyClick(frmMain->lstFile, Qt::Key_Down, Qt::ShiftModifier);
+    QTest::keyClick(frmMain->lstFile, Qt::Key_Down, Qt::ShiftModifier);
+    QTest::keyClick(frmMain->lstFile, Qt::Key_Down, Qt::ShiftModifier);
+    ASSERT_EQ(frmMain->intThumbCount, 4);
+    frmMain->scbGrh->viewport()->grab();  // each decoding takes seconds
+    ASSERT_GT(TDecodeScheduler::Instance().Pending(), 0);
+
+    QTest::keyClick(frmMain->lstFile, Qt::Key_End);  // another selection: the strip is rebuilt
+    ASSERT_EQ(frmMain->intThumbCount, 1);
+    QElapsedTimer timer;
+    timer.start();
+    while (TDecodeScheduler::Instance().Pending() > 0 && timer.elapsed() < 60000)
+        QTest::qWait(5);
+    EXPECT_LT(timer.elapsed(), 2000) << "the old thumbnails' decodings go on";
 }

@@ -150,7 +150,7 @@ TEST_F(PictureTest, JpegLoadReadsOnlyTheHeader) {
     EXPECT_EQ(picture.Height(), 21);
     auto* jpeg = dynamic_cast<TJPEGImage*>(picture.Graphic());
     ASSERT_NE(jpeg, nullptr);
-    EXPECT_EQ(jpeg->DecodedBitmap(), nullptr);
+    EXPECT_FALSE(jpeg->IsDecoded());
     EXPECT_EQ(jpeg->BitsPerPixel(), 0);
     EXPECT_EQ(jpeg->Data()->bytes, EncodeTestJpeg(options));
 
@@ -212,7 +212,7 @@ TEST_F(PictureTest, DrawingDecodesAtTheFirstDrawingOnly) {
     jpeg.LoadFromFile(WriteJpeg("a.jpg"));
     jpeg.Draw(painter, all, all);
     auto* image = dynamic_cast<TJPEGImage*>(jpeg.Graphic());
-    ASSERT_NE(image->DecodedBitmap(), nullptr);
+    ASSERT_TRUE(image->IsDecoded());
     const TBitmapImagePtr decoded = image->PixelsForDrawing();
     jpeg.Draw(painter, all, all);
     EXPECT_EQ(image->PixelsForDrawing(), decoded);
@@ -281,12 +281,13 @@ TEST_F(PictureTest, CopyOfADecodedJpegSharesItsPixels) {
     copy->Assign(&source);
     auto* copyJpeg = dynamic_cast<TJPEGImage*>(copy->Graphic());
     ASSERT_NE(copyJpeg, nullptr);
-    ASSERT_NE(copyJpeg->DecodedBitmap(), nullptr);
-    EXPECT_NE(copyJpeg->DecodedBitmap(), dynamic_cast<TJPEGImage*>(source.Graphic())->DecodedBitmap());
+    EXPECT_TRUE(copyJpeg->IsDecoded());
     EXPECT_EQ(copyJpeg->PixelsForDrawing(), decoded);  // no second decoding
-    EXPECT_EQ(decoded.use_count(), 3);                 // source, copy, this test
+    // The pixels go with the last picture that shows them.
     copy.reset();
-    EXPECT_EQ(decoded.use_count(), 2);
+    EXPECT_EQ(source.Graphic()->PixelsForDrawing(), decoded);
+    source.Assign(nullptr);
+    EXPECT_EQ(decoded.use_count(), 1);  // this test's
 }
 
 TEST_F(PictureTest, BitmapCopySharesThePixelHolder) {

@@ -17,6 +17,7 @@
 #include "slideshow/frm_slide.h"
 #include "slideshow/frm_time.h"
 #include "tests/slideshow/slide_fixture.h"
+#include "tests/support/decode_wait.h"
 #include "toolkit/image.h"
 #include "toolkit/timer.h"
 
@@ -116,6 +117,8 @@ TEST_F(SlideShowTest, ThePictureIsDrawnScaledIntoTheWindow) {
     BuildStrip(3);
     WithSlideShow([&] {
         frmSlide->scbSlide->setValue(3);
+        frmSlide->imgSlide->grab();
+        ASSERT_TRUE(SettleDecoding());
         const QImage shown = frmSlide->imgSlide->grab().toImage();
         const QRgb centre = shown.pixel(shown.width() / 2, shown.height() / 2);
         // Picture 3 is 3 x 1 pixels of one colour, stretched to the full width.
@@ -125,6 +128,20 @@ TEST_F(SlideShowTest, ThePictureIsDrawnScaledIntoTheWindow) {
         EXPECT_NEAR(qBlue(centre), qBlue(expected), 12);
         const QRgb edge = shown.pixel(shown.width() / 2 + shown.width() / 3, shown.height() / 2);
         EXPECT_NEAR(qBlue(edge), qBlue(expected), 12) << "stretched across the width";
+    });
+}
+
+TEST_F(SlideShowTest, TheNextPictureIsDecodedAheadAndShownAtTheFirstPaint) {
+    BuildStrip(3);
+    WithSlideShow([&] {
+        ASSERT_TRUE(SettleDecoding());  // the picture after the first one is decoded by now
+        frmSlide->scbSlide->setValue(2);
+        const QImage shown = frmSlide->imgSlide->grab().toImage();  // no waiting
+        const QRgb centre = shown.pixel(shown.width() / 2, shown.height() / 2);
+        const QRgb expected = PictureColour(2);
+        EXPECT_NEAR(qRed(centre), qRed(expected), 12);
+        EXPECT_NEAR(qGreen(centre), qGreen(expected), 12);
+        EXPECT_NEAR(qBlue(centre), qBlue(expected), 12);
     });
 }
 

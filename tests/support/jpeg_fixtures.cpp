@@ -51,17 +51,19 @@ int Components(TestJpegColour colour) {
 // asked for in order.
 class PhotoPixels {
 public:
+    explicit PhotoPixels(int seed = 0) : seed_(12345u + 7919u * static_cast<unsigned>(seed)), phase_(seed * 13) {}
     QRgb At(int x, int y, int width, int height) {
         seed_ = seed_ * 1103515245u + 12345u;
         const int grain = static_cast<int>((seed_ >> 16) % 17) - 8;
-        const double wave = 40.0 * std::sin(x / 97.0) * std::cos(y / 61.0);
+        const double wave = 40.0 * std::sin((x + phase_) / 97.0) * std::cos((y + phase_) / 61.0);
         const auto clamp = [](double v) { return static_cast<int>(v < 0 ? 0 : v > 255 ? 255 : v); };
         return qRgb(clamp(x * 200.0 / width + wave + grain + 20), clamp(y * 180.0 / height - wave + grain + 30),
                     clamp(128 + wave + grain));
     }
 
 private:
-    unsigned seed_ = 12345;
+    unsigned seed_;
+    int phase_;
 };
 
 void FillRow(const TestJpegOptions& o, int y, PhotoPixels& photo, std::vector<JSAMPLE>& row) {
@@ -177,7 +179,7 @@ QByteArray EncodeTestJpeg(const TestJpegOptions& o) {
     }
     jpeg_start_compress(&c, TRUE);
     std::vector<JSAMPLE> row(std::size_t(o.width) * c.input_components);
-    PhotoPixels photo;
+    PhotoPixels photo(o.photoSeed);
     while (c.next_scanline < c.image_height) {
         FillRow(o, static_cast<int>(c.next_scanline), photo, row);
         JSAMPROW rows[1] = {row.data()};
@@ -190,8 +192,9 @@ QByteArray EncodeTestJpeg(const TestJpegOptions& o) {
     return bytes;
 }
 
-QByteArray EncodePhotoJpeg(int width, int height, int quality) {
+QByteArray EncodePhotoJpeg(int width, int height, int quality, int seed) {
     TestJpegOptions options;
+    options.photoSeed = seed;
     options.width = width;
     options.height = height;
     options.quality = quality;
@@ -300,4 +303,18 @@ TestPnm DjpegDecode(const QString& jpegPath, const QString& outPath, const QStri
     if (run.exitCode != 0 && run.exitCode != 2)
         return {};
     return ReadTestPnm(outPath);
+}
+
+QByteArray ClaimJpegSize(QByteArray jpeg, int width, int height) {
+    for (qsizetype i = 0; i + 9 < jpeg.size(); ++i) {
+        const auto marker = static_cast<unsigned char>(jpeg[i + 1]);
+        if (static_cast<unsigned char>(jpeg[i]) == 0xFF && (marker == 0xC0 || marker == 0xC1 || marker == 0xC2)) {
+            jpeg[i + 5] = static_cast<char>(height >> 8);
+            jpeg[i + 6] = static_cast<char>(height & 0xFF);
+            jpeg[i + 7] = static_cast<char>(width >> 8);
+            jpeg[i + 8] = static_cast<char>(width & 0xFF);
+            break;
+        }
+    }
+    return jpeg;
 }

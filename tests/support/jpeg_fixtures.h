@@ -28,6 +28,7 @@ struct TestJpegOptions {
     int quality = 85;
     int scans = 0;            // a progressive scan script of at least this many scans; 0: the usual one
     bool photoLike = false;   // the photo-like picture in place of the test pattern
+    int photoSeed = 0;        // another seed gives another photo-like picture
 };
 
 // The colour of the test pattern at (x, y): smooth gradients with an 8 x 8
@@ -38,7 +39,12 @@ QByteArray EncodeTestJpeg(const TestJpegOptions& options = {});
 
 // A photo-like colour picture (smooth gradients and waves with fine grain,
 // 4:2:0), so that the file has a realistic size for its pixel count.
-QByteArray EncodePhotoJpeg(int width, int height, int quality);
+// Each seed gives a picture of its own.
+QByteArray EncodePhotoJpeg(int width, int height, int quality, int seed = 0);
+
+// The same file with its frame header claiming another size: a tiny file for
+// a huge picture, whose missing data the decoder fills in.
+QByteArray ClaimJpegSize(QByteArray jpeg, int width, int height);
 
 // A small valid Windows bitmap (24 bits, the test pattern).
 QByteArray EncodeTestBmp(int width = 5, int height = 3);

@@ -11,8 +11,11 @@
 #include <set>
 #include <vector>
 
+#include "picture/decode_scheduler.h"
 #include "picture/jpeg_image.h"
+#include "picture/pixel_cache.h"
 #include "picture/stretch_draw.h"
+#include "tests/support/decode_wait.h"
 #include "tests/support/bmp_fixtures.h"
 #include "tests/support/jpeg_fixtures.h"
 #include "toolkit/application.h"
@@ -85,16 +88,21 @@ protected:
         EXPECT_TRUE(WriteTestFile(path, bytes));
         return path;
     }
+    // Rendered again once the decodings the first rendering asked for are done.
     static QImage Render(QWidget& widget) {
         QImage image(widget.size(), QImage::Format_RGB32);
         image.fill(qRgb(255, 0, 255));
         widget.render(&image);
+        EXPECT_TRUE(SettleDecoding());
+        image.fill(qRgb(255, 0, 255));
+        widget.render(&image);
         return image;
     }
-    // What a shown window really has on screen after its pending repaints.
+    // What a shown window really has on screen after its pending repaints and decodings.
     static QImage OnScreen(QWidget& window) {
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
+        EXPECT_TRUE(SettleDecoding());
         return window.screen()->grabWindow(window.winId()).toImage().convertToFormat(QImage::Format_RGB32);
     }
     static void Flush() {
@@ -221,8 +229,8 @@ TEST_F(ImageTest, BoxOfNoHeightDrawsNothingAndRaisesNothing) {
     ExpectOnlyBackgroundOutside(shown, QRect());
     ExpectOnlyBackgroundOutside(Render(holder), QRect());
     EXPECT_TRUE(errors.messages.isEmpty());
-    EXPECT_EQ(Jpeg(broken)->DecodedBitmap(), nullptr);
-    EXPECT_EQ(Jpeg(good)->DecodedBitmap(), nullptr);
+    EXPECT_FALSE(Jpeg(broken)->IsDecoded());
+    EXPECT_FALSE(Jpeg(good)->IsDecoded());
 }
 
 TEST_F(ImageTest, ANarrowerPictureLeavesNothingOfThePreviousOne) {
@@ -376,8 +384,76 @@ TEST_F(ImageTest, ATruncatedJpegDrawsWhatItsDecodingLeft) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     const QImage shown = OnScreen(window);
     EXPECT_TRUE(errors.messages.isEmpty());
-    ASSERT_NE(Jpeg(box)->DecodedBitmap(), nullptr);
+    ASSERT_TRUE(Jpeg(box)->IsDecoded());
     EXPECT_EQ(shown, ToQImage(*box.Picture()->Graphic()->PixelsForDrawing()));
+}
+
+TEST_F(ImageTest, ABoxShowsTheBackgroundUntilItsPixelsArriveThenTheScaledDecode) {
+    ErrorRecorder errors;
+    Holder holder(QSize(200, 150));
+    TImage box(&holder);
+    box.setGeometry(20, 15, 160, 120);
+    box.SetCenter(true);
+    box.SetProportional(true);
+    const QByteArray bytes = EncodeTestJpeg({.width = 403, .height = 277});
+    box.Picture()->LoadFromFile(WriteJpeg("photo.jpg", bytes));
+    const QRect placement = box.PlacementRect().translated(box.pos());
+
+    QImage first(holder.size(), QImage::Format_RGB32);
+    holder.render(&first);  // asks for the pixels; nothing half-done is shown
+    ExpectOnlyBackgroundOutside(first, QRect());
+    EXPECT_FALSE(Jpeg(box)->IsDecoded());
+
+    const QImage shown = Render(holder);
+    EXPECT_TRUE(Jpeg(box)->IsDecoded());
+    EXPECT_TRUE(errors.messages.isEmpty());
+    TBitmapImage full;
+    DecodeJPEG(reinterpret_cast<const std::uint8_t*>(bytes.constData()), std::size_t(bytes.size()),
+               TJPEGPixelFormat::jf24Bit, full);
+    const QImage expected = StretchPart(full, placement.size(), QRect(QPoint(0, 0), placement.size()));
+    EXPECT_TRUE(shown.copy(placement) == expected);
+    ExpectOnlyBackgroundOutside(shown, placement);
+}
+
+TEST_F(ImageTest, AThumbnailOfAHugeClaimedPictureNeedsNoFullSizeBitmap) {
+    ErrorRecorder errors;
+    Holder holder(QSize(200, 150));
+    TImage box(&holder);
+    box.setGeometry(20, 15, 160, 120);
+    box.SetCenter(true);
+    box.SetProportional(true);
+    // 1.5 GB of pixels claimed by a file of a few hundred bytes.
+    const QByteArray tiny = ClaimJpegSize(EncodeTestJpeg({.width = 16, .height = 16}), 6000, 4000);
+    box.Picture()->LoadFromFile(WriteJpeg("claims.jpg", tiny));
+    const std::size_t cached = TPixelCache::Instance().Bytes();
+    Render(holder);
+    EXPECT_TRUE(Jpeg(box)->IsDecoded());
+    EXPECT_TRUE(errors.messages.isEmpty());  // missing data is only a warning
+    EXPECT_EQ(TPixelCache::Instance().Bytes(), cached);
+}
+
+TEST_F(ImageTest, AWindowFillingBoxReFitsAfterAResizeWithoutDecodingAgain) {
+    Holder window(QSize(300, 200));
+    TImage box(&window);
+    box.SetCenter(true);
+    box.SetAlign(TImage::TAlign::Client);
+    box.SetStretch(true);
+    box.SetProportional(true);
+    const QByteArray bytes = EncodeTestJpeg({.width = 640, .height = 480});
+    box.Picture()->LoadFromFile(WriteJpeg("photo.jpg", bytes));
+    Render(window);
+    TBitmapImage full;
+    DecodeJPEG(reinterpret_cast<const std::uint8_t*>(bytes.constData()), std::size_t(bytes.size()),
+               TJPEGPixelFormat::jf24Bit, full);
+    for (const QSize size : {QSize(500, 400), QSize(120, 300), QSize(901, 333)}) {
+        window.resize(size);
+        QImage shown(size, QImage::Format_RGB32);
+        window.render(&shown);  // at once: the full-size pixels are in the cache
+        const QRect placement = box.PlacementRect();
+        EXPECT_TRUE(shown.copy(placement) == StretchPart(full, placement.size(), QRect(QPoint(0, 0), placement.size())))
+            << size.width() << " x " << size.height();
+    }
+    EXPECT_EQ(TDecodeScheduler::Instance().Pending(), 0);
 }
 
 TEST_F(ImageTest, JpegScrolledOutOfViewIsDecodedOnlyWhenScrolledIn) {
@@ -397,16 +473,18 @@ TEST_F(ImageTest, JpegScrolledOutOfViewIsDecodedOnlyWhenScrolledIn) {
     area.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&area));
     Flush();
-    EXPECT_NE(Jpeg(near)->DecodedBitmap(), nullptr);
-    EXPECT_EQ(Jpeg(far)->DecodedBitmap(), nullptr);
+    ASSERT_TRUE(SettleDecoding());
+    EXPECT_TRUE(Jpeg(near)->IsDecoded());
+    EXPECT_FALSE(Jpeg(far)->IsDecoded());
 
     area.verticalScrollBar()->setValue(1000);  // still short of it
     Flush();
-    EXPECT_EQ(Jpeg(far)->DecodedBitmap(), nullptr);
+    ASSERT_TRUE(SettleDecoding());
+    EXPECT_FALSE(Jpeg(far)->IsDecoded());
 
     area.verticalScrollBar()->setValue(area.verticalScrollBar()->maximum());
     const QImage shown = OnScreen(area);
-    ASSERT_NE(Jpeg(far)->DecodedBitmap(), nullptr);
+    ASSERT_TRUE(Jpeg(far)->IsDecoded());
     const QPoint farOnScreen = far.mapTo(&area, far.PlacementRect().topLeft());
     EXPECT_NE(shown.pixel(farOnScreen + QPoint(5, 5)), kBackground);
 }

@@ -1,0 +1,128 @@
+#include "picture/box_render.h"
+
+#include <QPainter>
+
+#include "picture/box_paint.h"
+#include "picture/jpeg_image.h"
+#include "picture/pixel_cache.h"
+#include "picture/picture.h"
+#include "picture/stretch_draw.h"
+
+TBoxRender::TBoxRender(std::function<void()> repaint) : repaint_(std::move(repaint)) {}
+
+void TBoxRender::Reset() {
+    rendered_ = QImage();
+    hasRendered_ = false;
+    ticket_.reset();
+    arrived_.reset();
+}
+
+namespace {
+
+std::uint64_t FullBytes(const TJPEGImage& jpeg) {
+    return std::uint64_t{TBitmapImage::RowSize(jpeg.Width(), 24)} * static_cast<std::uint64_t>(std::max(jpeg.Height(), 0));
+}
+
+}  // namespace
+
+TDecodeTicketPtr TBoxRender::Prefetch(const TPicture& picture) {
+    const auto* jpeg = dynamic_cast<const TJPEGImage*>(picture.Graphic());
+    if (!jpeg)
+        return nullptr;
+    TPixelCache& cache = TPixelCache::Instance();
+    if (!cache.Keeps(FullBytes(*jpeg)) || cache.Find(jpeg->Data()->CacheKey(JPEGPixelFormat())))
+        return nullptr;
+    TDecodeJob job;
+    job.data = jpeg->Data();
+    job.format = JPEGPixelFormat();
+    job.full = true;
+    job.urgency = TDecodeUrgency::Prefetch;
+    return TDecodeScheduler::Instance().Request(std::move(job), {});
+}
+
+void TBoxRender::Paint(QPainter& painter, TPicture& picture, QSize boxSize, TPlacementFlags flags,
+                       const QRegion& area, TBoxUse use, TDecodeUrgency urgency) {
+    auto* jpeg = dynamic_cast<TJPEGImage*>(picture.Graphic());
+    if (!jpeg) {
+        PaintPictureBox(painter, picture, boxSize, flags, area);
+        return;
+    }
+    const QRect box(QPoint(0, 0), boxSize);
+    const QRect placement = PlacementRect(picture.Width(), picture.Height(), boxSize.width(), boxSize.height(), flags);
+    const QRect visible = placement.intersected(box);
+    const bool current = hasRendered_ && renderedPlacement_ == placement && renderedVisible_ == visible;
+    if (!current && !Obtain(*jpeg, placement, visible, use, urgency))
+        return;
+    if (rendered_.isNull())
+        return;
+    for (const QRect& part : area) {
+        const QRect shown = part.intersected(visible);
+        if (!shown.isEmpty())
+            painter.drawImage(shown.topLeft(), rendered_, shown.translated(-visible.topLeft()));
+    }
+}
+
+// Renders the visible part from what has arrived or what the cache holds, or
+// asks for it; false while it is not there yet.
+bool TBoxRender::Obtain(TJPEGImage& jpeg, const QRect& placement, const QRect& visible, TBoxUse use,
+                        TDecodeUrgency urgency) {
+    // Once drawn, a picture with nothing to show needs no decoding.
+    if (visible.isEmpty() && jpeg.IsDecoded()) {
+        rendered_ = QImage();
+        return false;
+    }
+    const QRect part = visible.translated(-placement.topLeft());  // within the scaled picture
+    if (!TakeArrival(placement, part)) {
+        const TBitmapImagePtr kept =
+            TPixelCache::Instance().Find(jpeg.Data()->CacheKey(JPEGPixelFormat()));
+        if (!kept) {
+            Request(jpeg, placement, part, use, urgency);
+            return false;
+        }
+        rendered_ = StretchPart(*kept, placement.size(), part);
+    }
+    hasRendered_ = true;
+    renderedPlacement_ = placement;
+    renderedVisible_ = visible;
+    jpeg.NoteDrawn();  // may raise the decoding error: nothing is drawn in this paint
+    return true;
+}
+
+bool TBoxRender::TakeArrival(const QRect& placement, const QRect& part) {
+    if (!arrived_)
+        return false;
+    const TDecodeResult result = std::move(*arrived_);
+    arrived_.reset();
+    if (result.size != placement.size() || result.area != part)
+        return false;  // made for another placement
+    rendered_ = result.part;
+    return true;
+}
+
+void TBoxRender::Request(const TJPEGImage& jpeg, const QRect& placement, const QRect& part, TBoxUse use,
+                         TDecodeUrgency urgency) {
+    if (ticket_ && requestedPlacement_ == placement && requestedVisible_ == part)
+        return;  // already under way
+    TDecodeJob job;
+    job.data = jpeg.Data();
+    job.format = JPEGPixelFormat();
+    job.full = use == TBoxUse::Fitting && TPixelCache::Instance().Keeps(FullBytes(jpeg));
+    job.size = placement.size();
+    job.area = part;
+    job.urgency = urgency;
+    requestedPlacement_ = placement;
+    requestedVisible_ = part;
+    ticket_ = TDecodeScheduler::Instance().Request(std::move(job), [this, placement, part](const TDecodeResult& result) {
+        ticket_.reset();
+        TDecodeResult shown = result;
+        if (shown.full) {
+            // Rendered at once, so the box holds no full-size pixels of its own.
+            shown.part = StretchPart(*shown.full, placement.size(), part);
+            shown.size = placement.size();
+            shown.area = part;
+            shown.full.reset();
+        }
+        arrived_ = std::move(shown);
+        repaint_();
+    });
+}

@@ -1,0 +1,62 @@
+#pragma once
+// How a picture box paints without waiting for a JPEG decoding: the box keeps
+// its picture rendered at its current placement, so that exposes and scrolls
+// need no decoding; while the pixels are still being decoded it paints
+// nothing (the holder's background shows) and asks to be repainted when they
+// arrive. Bitmaps are painted straight from their pixels, as always.
+
+#include <QImage>
+#include <QRect>
+#include <QRegion>
+#include <functional>
+#include <optional>
+
+#include "picture/decode_scheduler.h"
+#include "picture/placement.h"
+
+class QPainter;
+class TPicture;
+class TJPEGImage;
+
+enum class TBoxUse {
+    Fixed,    // a box of one size (a thumbnail): its part is rendered straight from the decoder's rows
+    Fitting,  // a box that follows its window: the full-size pixels are kept in the cache for re-fitting
+};
+
+class TBoxRender {
+public:
+    // repaint: asks the box for a paint, when pixels have arrived.
+    explicit TBoxRender(std::function<void()> repaint);
+
+    // Paints like PaintPictureBox. A JPEG picture's first drawing raises its
+    // decoding error here once its decoding has run, before anything is drawn.
+    void Paint(QPainter& painter, TPicture& picture, QSize boxSize, TPlacementFlags flags, const QRegion& area,
+               TBoxUse use, TDecodeUrgency urgency);
+    // Has the full-size pixels of picture decoded ahead, unless they are kept
+    // already, too big for the cache or not a JPEG's; dropping the ticket
+    // cancels it. For a picture about to be shown in a fitting box.
+    static TDecodeTicketPtr Prefetch(const TPicture& picture);
+    // The picture changed: forgets the rendered pixels and any pending work.
+    void Reset();
+    // Drops the decoding under way for this box, if any.
+    void Cancel() { ticket_.reset(); }
+    // A decoding for this box is under way.
+    bool Waiting() const { return ticket_ != nullptr; }
+
+private:
+    bool Obtain(TJPEGImage& jpeg, const QRect& placement, const QRect& visible, TBoxUse use,
+                TDecodeUrgency urgency);
+    bool TakeArrival(const QRect& placement, const QRect& part);
+    void Request(const TJPEGImage& jpeg, const QRect& placement, const QRect& part, TBoxUse use,
+                 TDecodeUrgency urgency);
+
+    std::function<void()> repaint_;
+    QImage rendered_;        // the visible part of the placement
+    QRect renderedPlacement_;
+    QRect renderedVisible_;
+    bool hasRendered_ = false;
+    TDecodeTicketPtr ticket_;
+    QRect requestedPlacement_;
+    QRect requestedVisible_;
+    std::optional<TDecodeResult> arrived_;
+};

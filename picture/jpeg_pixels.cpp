@@ -1,0 +1,198 @@
+#include "picture/jpeg_pixels.h"
+
+#include <algorithm>
+#include <new>
+#include <vector>
+
+#include "picture/pixel_cache.h"
+#include "picture/stretch_draw.h"
+#include "toolkit/exceptions.h"
+
+extern "C" {
+#include <cstdio>
+#include <jerror.h>
+#include <jpeglib.h>
+}
+
+namespace {
+
+const std::uint8_t* Bytes(const TJPEGData& data) {
+    return reinterpret_cast<const std::uint8_t*>(data.bytes.constData());
+}
+
+std::size_t Size(const TJPEGData& data) {
+    return static_cast<std::size_t>(data.bytes.size());
+}
+
+TJPEGOutcome OutcomeOf(TJPEGPixelFormat format, int width, int height, int bitsPerPixel) {
+    TJPEGOutcome outcome;
+    outcome.known = true;
+    outcome.format = format;
+    outcome.width = width;
+    outcome.height = height;
+    outcome.bitsPerPixel = bitsPerPixel;
+    return outcome;
+}
+
+// Rows into RGB rows: 24-bit rows are decoded in place, palette rows go
+// through one row buffer.
+class TRgbSink : public TJPEGRowSink {
+public:
+    void Begin(const TBitmapImage& frame) override {
+        frame_ = frame;
+        image_ = QImage(frame.width, frame.height, QImage::Format_RGB888);
+        if (image_.isNull())
+            RaiseJPEGImageTooBig();
+        if (frame.bitsPerPixel == 8)
+            row_.assign(frame.stride, 0);
+    }
+    std::uint8_t* RowBuffer(int y) override { return row_.empty() ? image_.scanLine(y) : row_.data(); }
+    bool WantsRgbOrder() const override { return true; }
+    void RowDone(int y) override {
+        if (row_.empty())
+            return;
+        std::uint8_t* out = image_.scanLine(y);
+        for (int x = 0; x < frame_.width; ++x, out += 3) {
+            const std::size_t index = row_[static_cast<std::size_t>(x)];
+            const QRgb colour = index < frame_.palette.size() ? frame_.palette[index] : qRgb(0, 0, 0);
+            out[0] = static_cast<std::uint8_t>(qRed(colour));
+            out[1] = static_cast<std::uint8_t>(qGreen(colour));
+            out[2] = static_cast<std::uint8_t>(qBlue(colour));
+        }
+    }
+    QImage image_;
+    TBitmapImage frame_;
+
+private:
+    std::vector<std::uint8_t> row_;
+};
+
+bool IsCancelled(const TCancelled& cancelled) {
+    return cancelled && cancelled();
+}
+
+// Runs a decoding and records its outcome, unless it was cancelled; the frame
+// is what the sink's Begin was given.
+template <typename Decode>
+void DecodeRecording(const TJPEGData& data, TJPEGPixelFormat format, const TBitmapImage& frame,
+                     const TCancelled& cancelled, Decode decode) {
+    TJPEGOutcome outcome;
+    try {
+        decode();
+        if (IsCancelled(cancelled))
+            return;
+        outcome = OutcomeOf(format, frame.width, frame.height, frame.bitsPerPixel);
+    } catch (const Exception& error) {
+        outcome = OutcomeOf(format, frame.width, frame.height, frame.bitsPerPixel);
+        outcome.failed = true;
+        outcome.error = error.Message();
+    } catch (const std::bad_alloc&) {
+        outcome = OutcomeOf(format, frame.width, frame.height, frame.bitsPerPixel);
+        outcome.failed = true;
+        outcome.error = QStringLiteral("JPEG エラー #%1").arg(JERR_OUT_OF_MEMORY);
+    }
+    data.SetOutcome(outcome);
+}
+
+// Rows into a whole bitmap, remembering the frame for the outcome.
+class TFullSink : public TJPEGRowSink {
+public:
+    TFullSink(TBitmapImage& image, const TCancelled& cancelled) : image_(image), cancelled_(cancelled) {}
+    void Begin(const TBitmapImage& frame) override {
+        frame_ = frame;
+        const std::size_t bytes = frame.stride * static_cast<std::size_t>(frame.height);
+        image_.AllocateReusing(frame.width, frame.height, frame.bitsPerPixel, false,
+                               TPixelCache::Instance().TakeSpareBuffer(bytes));
+        image_.palette = frame.palette;
+    }
+    std::uint8_t* RowBuffer(int y) override { return image_.Row(y); }
+    void RowDone(int y) override { rowsDone_ = y + 1; }
+    bool Cancelled() const override { return cancelled_ && cancelled_(); }
+    const TBitmapImage& Frame() const { return frame_; }
+    // Rows never decoded (a failure) show as zero, as in fresh memory.
+    void ClearRowsNotDone() {
+        for (int y = rowsDone_; y < image_.height; ++y)
+            std::fill_n(image_.Row(y), image_.stride, std::uint8_t{0});
+    }
+
+private:
+    TBitmapImage& image_;
+    const TCancelled& cancelled_;
+    TBitmapImage frame_;
+    int rowsDone_ = 0;
+};
+
+// Rows through one reused row buffer into the scaled part.
+class TPartSink : public TJPEGRowSink {
+public:
+    TPartSink(QSize size, const QRect& area, const TCancelled& cancelled)
+        : size_(size), area_(area), cancelled_(cancelled) {}
+    void Begin(const TBitmapImage& frame) override {
+        frame_ = frame;
+        row_.assign(frame.stride, 0);
+        out_ = QImage(area_.size(), QImage::Format_RGB32);
+        scaler_ = std::make_unique<TRowScaler>(frame_, size_, area_, out_);
+    }
+    std::uint8_t* RowBuffer(int) override { return row_.data(); }
+    void RowDone(int y) override { scaler_->Feed(y, row_.data()); }
+    int NextWantedRow(int y) const override { return std::max(y, scaler_->NextSourceRow()); }
+    bool Cancelled() const override { return cancelled_ && cancelled_(); }
+
+    const TBitmapImage& Frame() const { return frame_; }
+    QImage Finish() {
+        if (!scaler_)
+            return {};
+        scaler_->FinishWithZeroRows();
+        return out_;
+    }
+
+private:
+    QSize size_;
+    QRect area_;
+    const TCancelled& cancelled_;
+    TBitmapImage frame_;
+    std::vector<std::uint8_t> row_;
+    QImage out_;
+    std::unique_ptr<TRowScaler> scaler_;
+};
+
+}  // namespace
+
+TBitmapImagePtr JPEGFullPixels(const TJPEGDataPtr& data, TJPEGPixelFormat format, const TCancelled& cancelled) {
+    TPixelCache& cache = TPixelCache::Instance();
+    const std::uint64_t key = data->CacheKey(format);
+    if (TBitmapImagePtr kept = cache.Find(key))
+        return kept;
+    auto image = std::make_shared<TBitmapImage>();
+    TFullSink sink(*image, cancelled);
+    DecodeRecording(*data, format, sink.Frame(), cancelled,
+                    [&] { DecodeJPEGRows(Bytes(*data), Size(*data), format, sink); });
+    if (IsCancelled(cancelled))
+        return nullptr;
+    sink.ClearRowsNotDone();
+    cache.Put(key, image);
+    return image;
+}
+
+QImage JPEGRenderPart(const TJPEGDataPtr& data, TJPEGPixelFormat format, QSize size, const QRect& area,
+                      const TCancelled& cancelled, bool& finished) {
+    finished = false;
+    if (TBitmapImagePtr kept = TPixelCache::Instance().Find(data->CacheKey(format))) {
+        finished = true;
+        return StretchPart(*kept, size, area);
+    }
+    TPartSink sink(size, area, cancelled);
+    DecodeRecording(*data, format, sink.Frame(), cancelled,
+                    [&] { DecodeJPEGRows(Bytes(*data), Size(*data), format, sink); });
+    if (IsCancelled(cancelled))
+        return {};
+    finished = true;
+    return sink.Finish();
+}
+
+QImage JPEGRgbImage(const TJPEGData& data, TJPEGPixelFormat format, int& bitsPerPixel) {
+    TRgbSink sink;
+    DecodeJPEGRows(Bytes(data), Size(data), format, sink);
+    bitsPerPixel = sink.frame_.bitsPerPixel;
+    return sink.image_;
+}

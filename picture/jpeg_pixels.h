@@ -1,0 +1,34 @@
+#pragma once
+// The two ways to the pixels of a JPEG picture, usable from any thread:
+// the full-size bitmap through the shared pixel cache, or one box's part of
+// the scaled picture rendered straight from the decoder's rows. Both give the
+// pixels of the full-size decoding and record the decoding's outcome with the
+// data; neither raises.
+
+#include <QImage>
+#include <QRect>
+#include <functional>
+
+#include "picture/jpeg_image.h"
+
+// Asked between rows: true when the result is no longer wanted.
+using TCancelled = std::function<bool()>;
+
+// The full-size pixels, from the cache or decoded now (and kept when the
+// budget allows). After a failed decoding: what it left (possibly empty).
+// Null only when cancelled.
+TBitmapImagePtr JPEGFullPixels(const TJPEGDataPtr& data, TJPEGPixelFormat format,
+                               const TCancelled& cancelled = {});
+
+// The whole picture as RGB rows (QImage::Format_RGB888), decoded straight
+// into them with no other copy of the pixels: for writing it out. Raises the
+// decoding error; bitsPerPixel is the depth of the picture's bitmap.
+QImage JPEGRgbImage(const TJPEGData& data, TJPEGPixelFormat format, int& bitsPerPixel);
+
+// The part `area` of the picture scaled to `size` (the picture's decoded size
+// is the header's, or the outcome's when known), as a 32-bit RGB image of
+// area's size: exactly what StretchPart gives over the full-size pixels,
+// without holding them. Null when there is nothing to show or when cancelled
+// (then `finished` is false).
+QImage JPEGRenderPart(const TJPEGDataPtr& data, TJPEGPixelFormat format, QSize size, const QRect& area,
+                      const TCancelled& cancelled, bool& finished);

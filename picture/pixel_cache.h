@@ -1,0 +1,66 @@
+#pragma once
+// The full-size decoded pixels of JPEG pictures, shared by every box and
+// window that shows them and kept under a memory budget: the least recently
+// used are let go first and decoded again when they are needed again.
+
+#include <cstddef>
+#include <cstdint>
+#include <list>
+#include <mutex>
+#include <unordered_map>
+#include <vector>
+
+#include "picture/bitmap_data.h"
+
+class TPixelCache {
+public:
+    // The program's one cache, with the default budget. Safe from any thread.
+    static TPixelCache& Instance();
+
+    // A quarter of physical memory, at most 512 MiB and at least 64 MiB; the
+    // environment variable QUIMBLY_PIXEL_BUDGET_MIB sets another number of MiB.
+    static std::size_t DefaultBudget();
+
+    explicit TPixelCache(std::size_t budget);
+
+    std::size_t Budget() const;
+    // Lets go of the least recently used pictures until the rest fits.
+    void SetBudget(std::size_t bytes);
+    // Bytes of pixels held now.
+    std::size_t Bytes() const;
+    // Whether pixels of this many bytes would be kept; a picture that needs
+    // more than half the budget is never kept, so that it cannot push out all others.
+    bool Keeps(std::size_t bytes) const;
+
+    // The pixels kept for key, marked as used just now; null when not kept.
+    TBitmapImagePtr Find(std::uint64_t key);
+    // Keeps pixels for key (replacing what was kept), when Keeps allows it.
+    void Put(std::uint64_t key, TBitmapImagePtr pixels);
+    // The picture of key is gone for good.
+    void Forget(std::uint64_t key);
+
+    // Pixel memory of exactly this many bytes from a picture let go that
+    // nobody else held, for the next decoding instead of fresh zero-filled
+    // memory; empty when there is none. At most kSpareBuffers such buffers
+    // are kept beside the budget.
+    std::vector<std::uint8_t> TakeSpareBuffer(std::size_t bytes);
+    static constexpr std::size_t kSpareBuffers = 2;
+
+    static std::size_t BytesOf(const TBitmapImage& pixels);
+
+private:
+    struct Entry {
+        std::uint64_t key;
+        TBitmapImagePtr pixels;
+        std::size_t bytes;
+    };
+    void Remove(std::list<Entry>::iterator entry);
+    void Trim();
+
+    mutable std::mutex mutex_;
+    std::size_t budget_;
+    std::size_t bytes_ = 0;
+    std::list<Entry> entries_;  // most recently used first
+    std::list<std::vector<std::uint8_t>> spares_;  // newest first
+    std::unordered_map<std::uint64_t, std::list<Entry>::iterator> index_;
+};
