@@ -2,7 +2,6 @@
 // thread, and work nobody wants any more is dropped, also halfway through.
 #include <gtest/gtest.h>
 
-#include <QBuffer>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QThread>
@@ -11,15 +10,6 @@
 #include "tests/support/jpeg_fixtures.h"
 
 namespace {
-
-TJPEGDataPtr DataOf(const QByteArray& bytes) {
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    TJPEGImage image;
-    image.LoadFromStream(buffer);
-    return image.Data();
-}
 
 TDecodeJob PartJob(const TJPEGDataPtr& data, TDecodeUrgency urgency) {
     TDecodeJob job;
@@ -45,8 +35,8 @@ bool WaitUntil(const std::function<bool()>& condition, int timeoutMs) {
 
 TEST(DecodeScheduler, MostUrgentFirstResultsOnTheInterfaceThread) {
     TDecodeScheduler scheduler(1);
-    const TJPEGDataPtr busy = DataOf(EncodeTestJpeg({.width = 1600, .height = 1200}));
-    const TJPEGDataPtr small = DataOf(EncodeTestJpeg({.width = 320, .height = 240}));
+    const TJPEGDataPtr busy = LoadedJpegData(EncodeTestJpeg({.width = 1600, .height = 1200}));
+    const TJPEGDataPtr small = LoadedJpegData(EncodeTestJpeg({.width = 320, .height = 240}));
     std::vector<int> order;
     std::vector<TDecodeTicketPtr> tickets;
     auto record = [&](int id) {
@@ -78,7 +68,7 @@ TEST(DecodeScheduler, DroppedTicketsCancelQueuedAndRunningWork) {
     {
         std::vector<TDecodeTicketPtr> tickets;
         for (int i = 0; i < 4; ++i)
-            tickets.push_back(scheduler.Request(PartJob(DataOf(ClaimJpegSize(tiny, 18000, 18000)), TDecodeUrgency::Visible),
+            tickets.push_back(scheduler.Request(PartJob(LoadedJpegData(ClaimJpegSize(tiny, 18000, 18000)), TDecodeUrgency::Visible),
                                                 [&](const TDecodeResult&) { ++arrived; }));
         ASSERT_TRUE(WaitUntil([&] { return scheduler.Pending() == 4; }, 1000));
         QThread::msleep(50);  // the workers are inside two decodings now

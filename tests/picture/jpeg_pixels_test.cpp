@@ -3,7 +3,6 @@
 // of JPEG file; the pixel cache keeps to its budget.
 #include <gtest/gtest.h>
 
-#include <QBuffer>
 
 #include "picture/jpeg_image.h"
 #include "picture/jpeg_pixels.h"
@@ -57,15 +56,6 @@ QByteArray Bytes(const KindCase& c) {
     return jpeg;
 }
 
-TJPEGDataPtr DataOf(const QByteArray& bytes) {
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    TJPEGImage image;
-    image.LoadFromStream(buffer);
-    return image.Data();
-}
-
 // Scaled sizes and parts: reduction, enlargement, odd factors, a clipped part.
 struct Target {
     QSize size;
@@ -95,7 +85,7 @@ TEST_P(PartIdentity, RowsRenderedStraightMatchTheFullDecodeScaled) {
         ASSERT_FALSE(full.IsEmpty());
         for (const Target& t : Targets(full.width, full.height)) {
             const QRect area = t.area.isEmpty() ? QRect(QPoint(0, 0), t.size) : t.area;
-            const TJPEGDataPtr data = DataOf(bytes);  // fresh: nothing cached
+            const TJPEGDataPtr data = LoadedJpegData(bytes);  // fresh: nothing cached
             bool finished = false;
             const QImage part = JPEGRenderPart(data, format, t.size, area, {}, finished);
             EXPECT_TRUE(finished);
@@ -118,7 +108,7 @@ INSTANTIATE_TEST_SUITE_P(Kinds, PartIdentity, ::testing::ValuesIn(Kinds()),
 
 TEST(JpegPixels, FullPixelsComeFromTheCacheUntilLetGo) {
     const QByteArray bytes = EncodeTestJpeg(Kind(120, 90));
-    const TJPEGDataPtr data = DataOf(bytes);
+    const TJPEGDataPtr data = LoadedJpegData(bytes);
     const TBitmapImagePtr first = JPEGFullPixels(data, TJPEGPixelFormat::jf24Bit);
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(JPEGFullPixels(data, TJPEGPixelFormat::jf24Bit), first);  // not decoded again
@@ -131,7 +121,7 @@ TEST(JpegPixels, FullPixelsComeFromTheCacheUntilLetGo) {
 TEST(JpegPixels, FailureBeforeTheSizeIsRecordedAsAnEmptyPicture) {
     TestJpegOptions manyScans = Kind(16, 16, [](TestJpegOptions& o) { o.progressive = true; });
     manyScans.scans = 1100;  // more than any real file has: refused
-    const TJPEGDataPtr data = DataOf(EncodeTestJpeg(manyScans));
+    const TJPEGDataPtr data = LoadedJpegData(EncodeTestJpeg(manyScans));
     bool finished = false;
     EXPECT_TRUE(JPEGRenderPart(data, TJPEGPixelFormat::jf24Bit, QSize(8, 8), QRect(0, 0, 8, 8), {}, finished).isNull());
     EXPECT_TRUE(finished);
@@ -143,7 +133,7 @@ TEST(JpegPixels, FailureBeforeTheSizeIsRecordedAsAnEmptyPicture) {
 }
 
 TEST(JpegPixels, CancelledRenderingStopsAndRecordsNothing) {
-    const TJPEGDataPtr data = DataOf(EncodeTestJpeg(Kind(64, 640)));
+    const TJPEGDataPtr data = LoadedJpegData(EncodeTestJpeg(Kind(64, 640)));
     int rowsAsked = 0;
     bool finished = true;
     const QImage part = JPEGRenderPart(data, TJPEGPixelFormat::jf24Bit, QSize(32, 320), QRect(0, 0, 32, 320),
@@ -167,10 +157,10 @@ TEST(JpegPixels, DecodingIntoReusedMemoryGivesWhatFreshMemoryGives) {
     for (const QByteArray& other : {EncodeTestJpeg(Kind(48, 32, [](TestJpegOptions& o) { o.photoLike = true; })),
                                     failing}) {
         TPixelCache& cache = TPixelCache::Instance();
-        const TJPEGDataPtr previous = DataOf(other);
+        const TJPEGDataPtr previous = LoadedJpegData(other);
         ASSERT_NE(JPEGFullPixels(previous, TJPEGPixelFormat::jf24Bit), nullptr);
         cache.Forget(previous->CacheKey(TJPEGPixelFormat::jf24Bit));  // its memory is spare now
-        const TJPEGDataPtr data = DataOf(failing);
+        const TJPEGDataPtr data = LoadedJpegData(failing);
         const TBitmapImagePtr reused = JPEGFullPixels(data, TJPEGPixelFormat::jf24Bit);
         ASSERT_NE(reused, nullptr);
         EXPECT_TRUE(cache.TakeSpareBuffer(fresh.pixels.size()).empty()) << "the spare memory was taken";

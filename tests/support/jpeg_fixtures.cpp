@@ -1,5 +1,6 @@
 #include "tests/support/jpeg_fixtures.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QProcess>
 #include <cmath>
@@ -317,4 +318,13 @@ QByteArray ClaimJpegSize(QByteArray jpeg, int width, int height) {
         }
     }
     return jpeg;
+}
+
+TJPEGDataPtr LoadedJpegData(const QByteArray& bytes) {
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    TJPEGImage image;
+    image.LoadFromStream(buffer);
+    return image.Data();
 }

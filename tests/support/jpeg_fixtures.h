@@ -8,6 +8,8 @@
 #include <QStringList>
 #include <vector>
 
+#include "picture/jpeg_image.h"
+
 enum class TestJpegColour {
     Rgb,        // three components, YCbCr in the file
     Grey,       // one component
@@ -45,6 +47,9 @@ QByteArray EncodePhotoJpeg(int width, int height, int quality, int seed = 0);
 // The same file with its frame header claiming another size: a tiny file for
 // a huge picture, whose missing data the decoder fills in.
 QByteArray ClaimJpegSize(QByteArray jpeg, int width, int height);
+
+// The shared JPEG data of an image loaded from these bytes, as a load keeps it.
+TJPEGDataPtr LoadedJpegData(const QByteArray& bytes);
 
 // A small valid Windows bitmap (24 bits, the test pattern).
 QByteArray EncodeTestBmp(int width = 5, int height = 3);
