@@ -401,15 +401,16 @@ void RemoveStaleTemporaries(const QString& folder, const QString& fileName) {
 }
 
 // Creates a new file from name, whose last six characters ("XXXXXX") become
-// letters and digits. Unlike mkstemp it asks for 0666, so a new state file
-// gets the permissions the user's umask and the folder's default ACL give.
-int CreateTemporary(QByteArray& name) {
+// letters and digits, with mode less the user's umask (and as the folder's
+// default ACL says), so that a new state file gets the permissions any file
+// the user creates gets, without changing the process-wide umask.
+int CreateTemporary(QByteArray& name, mode_t mode) {
     static constexpr char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     const qsizetype first = name.size() - 6;
     for (int attempt = 0; attempt < 100; ++attempt) {
         for (qsizetype i = first; i < name.size(); ++i)
             name[i] = kChars[QRandomGenerator::global()->bounded(int(sizeof kChars - 1))];
-        const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
         if (fd >= 0 || errno != EEXIST)
             return fd;
     }
@@ -439,7 +440,9 @@ void TIniFile::Replace(const QByteArray& contents) const {
     if (exists && !MayReplace(target, old))
         RaiseWriteError();
     RemoveStaleTemporaries(info.absolutePath(), info.fileName());
-    const int fd = CreateTemporary(temporary);
+    // Owner-only until the old file's permissions are copied: nobody else may
+    // open the new contents of a private file meanwhile.
+    const int fd = CreateTemporary(temporary, exists ? 0600 : 0666);
     if (fd < 0)
         RaiseWriteError();
     bool ok = true;
