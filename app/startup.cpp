@@ -11,12 +11,12 @@
 #include "toolkit/application.h"
 #include "toolkit/create_form.h"
 
-void StartUp() {
+void StartUp(TProgramSite site) {
     ReadJPEGPixelFormatFromScreen();
     Application->Title = QStringLiteral("クインブリ");
     Application->HelpFile = QStringLiteral("Quimbly.hlp");
     QApplication::setWindowIcon(AppIcon());
-    CreateForm(frmMain);
+    CreateForm(frmMain, std::move(site));
     CreateForm(frmAbout);
     CreateForm(frmSlide);
     CreateForm(frmTime);

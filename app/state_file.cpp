@@ -64,7 +64,7 @@ void SaveState(TfrmMain& form) {
     // One replacement of the whole file: a crash, a kill or a second copy
     // ending at the same time never leaves a mixture of old and new values.
     const auto number = [](int value) { return QByteArray::number(value); };
-    TIniFile ini(StatePath(form));
+    TIniFile ini(StatePath(form), form.StateWriter());
     PrepareStateFolder(ini.FileName());
     ini.WriteValues({
         {kWindows, kTop, number(top)},

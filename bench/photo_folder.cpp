@@ -300,8 +300,7 @@ int main(int argc, char** argv) {
     g_run = &run;
 
     QTemporaryDir programFolder;
-    TfrmMain::ProgramFolderOverride = programFolder.path() + u'/';
-    StartUp();
+    StartUp({programFolder.path() + u'/', {}});
     frmMain->resize(1280, 800);
     frmMain->show();  // the strip paints only in a shown window
     frmMain->trvDir->SetCurrentFolder(run.folder);

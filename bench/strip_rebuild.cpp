@@ -197,8 +197,7 @@ int main(int argc, char** argv) {
 
     g_folder = PrepareFiles();
     QTemporaryDir programFolder;
-    TfrmMain::ProgramFolderOverride = programFolder.path() + u'/';
-    StartUp();
+    StartUp({programFolder.path() + u'/', {}});
     if (!g_folder.isEmpty()) {
         SelectAllFiles();
         for (int i = 0; i < kFiles; ++i)

@@ -46,7 +46,7 @@ TPanel* NewPanel(QWidget* parent, const char* name) {
 
 }  // namespace
 
-TfrmMain::TfrmMain() {
+TfrmMain::TfrmMain(TProgramSite site) : site_(std::move(site)) {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("クインブリ"));
     setWindowIcon(AppIcon());
@@ -208,7 +208,7 @@ void TfrmMain::FormCreate() {
     Application->OnException = [this](QObject* sender, const Exception& error) { IgnoreException(sender, error); };
     intThumbCount = 0;
     intViewCount = 0;
-    strAppDir = ProgramFolderOverride.isEmpty() ? QCoreApplication::applicationDirPath() : ProgramFolderOverride;
+    strAppDir = site_.programFolder.isEmpty() ? QCoreApplication::applicationDirPath() : site_.programFolder;
     if (!strAppDir.endsWith(u'/'))
         strAppDir += u'/';
     CompleteHelpFilePath(strAppDir);

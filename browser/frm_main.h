@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 
+#include "browser/program_site.h"
 #include "browser/thumb_strip.h"
 #include "toolkit/exceptions.h"
 #include "toolkit/directory_list_box.h"
@@ -32,7 +33,7 @@ class TfrmMain : public TForm {
 public:
     static constexpr int MaxPictures = 300;
 
-    TfrmMain();
+    explicit TfrmMain(TProgramSite site = {});
     ~TfrmMain() override;
 
     void FormCreate();
@@ -83,8 +84,7 @@ public:
     void FormDragOver(QDragMoveEvent* event);
     void FormDragDrop(QDropEvent* event);
 
-    // Tests point the program folder elsewhere so that no two runs share a state file.
-    static inline QString ProgramFolderOverride;
+    const TIniFile::TContentsWriter& StateWriter() const { return site_.stateWriter; }
 
 signals:
     // A menu item's command is about to run (its handler follows). For tests.
@@ -109,6 +109,7 @@ private:
 
     TAlignLayout* windowLayout_ = nullptr;  // menu bar and client area
     TAlignLayout* clientLayout_ = nullptr;  // the elements of the client area
+    TProgramSite site_;
 
 public:
     // Elements. The menu bar is a widget inside the window here, so every

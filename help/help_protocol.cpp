@@ -25,10 +25,6 @@ std::optional<THelpRequest> ParseHelpRequest(const QString& line) {
             return THelpRequest{THelpRequest::Contents, 0};
         if (words[0] == QStringLiteral("finder"))
             return THelpRequest{THelpRequest::Finder, 0};
-        if (words[0] == QStringLiteral("state"))
-            return THelpRequest{THelpRequest::State, 0};
-        if (words[0] == QStringLiteral("quit"))
-            return THelpRequest{THelpRequest::Quit, 0};
     }
     if (words.size() == 2 && words[0] == QStringLiteral("context"))
         if (const auto context = ContextArgument(words[1]))
@@ -44,10 +40,6 @@ QString HelpRequestLine(const THelpRequest& request) {
         return QStringLiteral("finder");
     case THelpRequest::Context:
         return QStringLiteral("context %1").arg(request.context);
-    case THelpRequest::State:
-        return QStringLiteral("state");
-    case THelpRequest::Quit:
-        return QStringLiteral("quit");
     }
     return QString();
 }

@@ -8,12 +8,12 @@
 #include <optional>
 
 struct THelpRequest {
-    enum Kind { Contents, Finder, Context, State, Quit };
+    enum Kind { Contents, Finder, Context };
     Kind kind = Contents;
     int context = 0;
 };
 
-// "contents", "finder", "context N" (N from 0 to 2147483647), "state", "quit".
+// "contents", "finder", "context N" (N from 0 to 2147483647).
 std::optional<THelpRequest> ParseHelpRequest(const QString& line);
 QString HelpRequestLine(const THelpRequest& request);
 

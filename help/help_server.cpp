@@ -1,14 +1,14 @@
 #include "help/help_server.h"
 
-#include <QCoreApplication>
-#include <QJsonDocument>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QTimer>
-#include <unistd.h>
 
 #include "help/help_protocol.h"
 #include "help/help_window.h"
+#ifdef QUIMBLY_TEST_HOOKS
+#include "help/test_queries.h"
+#endif
 
 namespace {
 constexpr qint64 kMaxRequestBytes = 256;
@@ -42,16 +42,16 @@ void THelpServer::Answer(QLocalSocket* socket) {
         return;
     }
     const QString line = QString::fromUtf8(socket->readLine(kMaxRequestBytes + 1));
+#ifdef QUIMBLY_TEST_HOOKS
+    if (const auto answer = AnswerTestQuery(line, window_)) {
+        Reply(socket, *answer);
+        return;
+    }
+#endif
     const auto request = ParseHelpRequest(line);
     QByteArray answer = "ok";
     if (!request) {
         answer = "error";
-    } else if (request->kind == THelpRequest::State) {
-        QJsonObject state = window_.State();
-        state.insert(QStringLiteral("pid"), static_cast<qint64>(::getpid()));
-        answer = QJsonDocument(state).toJson(QJsonDocument::Compact);
-    } else if (request->kind == THelpRequest::Quit) {
-        QTimer::singleShot(0, qApp, &QCoreApplication::quit);
     } else {
         window_.Serve(*request);
         if (window_.isMinimized())
@@ -60,6 +60,10 @@ void THelpServer::Answer(QLocalSocket* socket) {
         window_.raise();
         window_.activateWindow();
     }
+    Reply(socket, answer);
+}
+
+void THelpServer::Reply(QLocalSocket* socket, const QByteArray& answer) {
     socket->write(answer + '\n');
     socket->flush();
     socket->disconnectFromServer();

@@ -21,6 +21,7 @@ public:
 private:
     void Accept();
     void Answer(QLocalSocket* socket);
+    static void Reply(QLocalSocket* socket, const QByteArray& answer);
 
     QString name_;
     THelpWindow& window_;

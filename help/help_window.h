@@ -26,7 +26,7 @@ public:
     // time, so a fixed or replaced file shows without restarting the viewer.
     void Serve(const THelpRequest& request);
 
-    // What the window shows, for the "state" query.
+    // What the window shows: view, topic, titles, finder query and results, error.
     QJsonObject State() const;
 
     QPushButton* contentsButton = nullptr;

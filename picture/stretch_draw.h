@@ -76,3 +76,6 @@ private:
 // window's backing store) the pixels are written directly; otherwise they go
 // through small intermediate images.
 void StretchDraw(QPainter& painter, const QRect& dest, const TBitmapImage& image, const QRect& clip);
+
+// Whether StretchDraw writes straight into painter's image, as it stands now.
+bool StretchDrawsInPlace(QPainter& painter);

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QList>
+#include <QRandomGenerator>
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -286,18 +287,13 @@ void SyncFolder(const QByteArray& folder) {
     ::close(fd);
 }
 
-mode_t NewFileMode() {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
 // TIniFile
 
-TIniFile::TIniFile(QString fileName) : fileName_(std::move(fileName)) {}
+TIniFile::TIniFile(QString fileName, TContentsWriter writer)
+    : fileName_(std::move(fileName)), writer_(std::move(writer)) {}
 
 QByteArray TIniFile::ReadBytes(const QByteArray& section, const QByteArray& key, const QByteArray& fallback) const {
     QByteArray contents;
@@ -404,6 +400,23 @@ void RemoveStaleTemporaries(const QString& folder, const QString& fileName) {
     ::closedir(dir);
 }
 
+// Creates a new file from name, whose last six characters ("XXXXXX") become
+// letters and digits, with mode less the user's umask (and as the folder's
+// default ACL says), so that a new state file gets the permissions any file
+// the user creates gets, without changing the process-wide umask.
+int CreateTemporary(QByteArray& name, mode_t mode) {
+    static constexpr char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    const qsizetype first = name.size() - 6;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        for (qsizetype i = first; i < name.size(); ++i)
+            name[i] = kChars[QRandomGenerator::global()->bounded(int(sizeof kChars - 1))];
+        const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    return -1;
+}
+
 // A file its user made read-only (no write permission for anyone, which even
 // root respects here) or that we may not write is left alone, and so is
 // anything that is not a regular file (a FIFO, a device, a folder).
@@ -427,26 +440,18 @@ void TIniFile::Replace(const QByteArray& contents) const {
     if (exists && !MayReplace(target, old))
         RaiseWriteError();
     RemoveStaleTemporaries(info.absolutePath(), info.fileName());
-    const int fd = ::mkstemp(temporary.data());
+    // Owner-only until the old file's permissions are copied: nobody else may
+    // open the new contents of a private file meanwhile.
+    const int fd = CreateTemporary(temporary, exists ? 0600 : 0666);
     if (fd < 0)
         RaiseWriteError();
     bool ok = true;
     if (exists) {
         ok = ::fchmod(fd, old.st_mode & 07777) == 0;
         KeepOwner(fd, old);
-    } else {
-        ok = ::fchmod(fd, NewFileMode()) == 0;
     }
-    const qsizetype half = contents.size() / 2;
-    ok = ok && WriteAll(fd, contents.constData(), half);
-    if (ok && InterruptHook) {
-        try {
-            InterruptHook(QFile::decodeName(temporary));
-        } catch (...) {
-            ok = false;
-        }
-    }
-    ok = ok && WriteAll(fd, contents.constData() + half, contents.size() - half);
+    ok = ok && (writer_ ? writer_(fd, contents, QFile::decodeName(temporary))
+                        : WriteAll(fd, contents.constData(), contents.size()));
     ok = ok && ::fsync(fd) == 0;
     ok = (::close(fd) == 0) && ok;
     ok = ok && ::rename(temporary.constData(), target.constData()) == 0;

@@ -54,7 +54,12 @@ public:
     // and writing to it fails rather than holding it in memory.
     static constexpr qint64 MaxFileBytes = 4 * 1024 * 1024;
 
-    explicit TIniFile(QString fileName);
+    // Puts the new contents into the open temporary file (fd, at
+    // temporaryPath); false when that fails. Tests pass their own to fail
+    // or to look at the folder halfway through a replacement.
+    using TContentsWriter = std::function<bool(int fd, const QByteArray& contents, const QString& temporaryPath)>;
+
+    explicit TIniFile(QString fileName, TContentsWriter writer = {});
 
     const QString& FileName() const { return fileName_; }
 
@@ -73,13 +78,10 @@ public:
     // A temporary file of ours older than this is left from a crash.
     static constexpr int StaleTemporarySeconds = 60;
 
-    // Tests simulate a failure in the middle of a replacement: called with the
-    // temporary file's path after part of the new contents went to it.
-    static inline std::function<void(const QString& temporaryPath)> InterruptHook;
-
 private:
     [[noreturn]] void RaiseWriteError() const;
     void Replace(const QByteArray& contents) const;
 
     QString fileName_;
+    TContentsWriter writer_;
 };

@@ -45,8 +45,7 @@ protected:
         // A program folder with a blank and Japanese characters in its name.
         folder_ = programDir_.path() + QStringLiteral("/プログラム フォルダ/");
         ASSERT_TRUE(QDir().mkpath(folder_));
-        TfrmMain::ProgramFolderOverride = folder_;
-        StartUp();
+        StartUp({folder_, {}});
         started_ = true;
         connection_ = QObject::connect(Application, &TApplication::helpRequested,
                                        [this](const QString& file, int command, int data) {

@@ -19,6 +19,7 @@
 #include "app/state_location.h"
 #include "browser/frm_main.h"
 #include "tests/support/app_fixture.h"
+#include "tests/support/interrupted_write.h"
 #include "tests/support/x_session.h"
 #include "toolkit/directory_list_box.h"
 #include "toolkit/ini_file.h"
@@ -99,7 +100,6 @@ protected:
 
     void TearDown() override {
         AppFixture::TearDown();
-        TIniFile::InterruptHook = nullptr;
         QDir::setCurrent(savedCurrent_);
     }
 
@@ -332,18 +332,16 @@ TEST_F(StateFileTest, ReadOnlyProgramFolderSavesToTheUsersFolderAndShowsNothing)
 TEST_F(StateFileTest, SaveInterruptedMidwayLeavesTheWholeOldFile) {
     const QByteArray old = Saved(5, 6, 310, 410, StartFolder);
     WriteState(old);
-    StartProgram();
-    ShowMain();
-    frmMain->SetBounds(100, 200, 640, 480);
     int replacements = 0;
-    TIniFile::InterruptHook = [&](const QString&) {
+    StartProgram(InterruptedWrite([&](const QString&) {
         ++replacements;
         EXPECT_EQ(ReadState(), old);  // what a reader sees while the new file is half written
-        throw std::runtime_error("power cut");
-    };
+        return false;                 // the power goes
+    }));
+    ShowMain();
+    frmMain->SetBounds(100, 200, 640, 480);
     MessageBoxRecorder boxes;
     StopProgram();
-    TIniFile::InterruptHook = nullptr;
     EXPECT_TRUE(boxes.texts.isEmpty());
     EXPECT_EQ(replacements, 1);
     EXPECT_EQ(ReadState(), old);

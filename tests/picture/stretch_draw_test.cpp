@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <QColor>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QWidget>
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -217,25 +222,48 @@ TEST(StretchDraw, TouchesOnlyTheClippedPartOfTheRectangle) {
     const QRgb marker = qRgb(1, 2, 3);
     const QRect dest(-20, 5, 100, 60);  // partly outside the surface, as a centred oversized picture
     const QImage whole = Reference(image, dest.width(), dest.height());
-    // Straight into the painter's image (with and without an offset), and
-    // through drawn bands when the painter has a clip of its own.
+    // Straight into the painter's 32-bit image (with and without an offset),
+    // and through drawn bands when the painter has a clip of its own, the
+    // image another format or memory the image does not own.
     enum Painter { Plain, Translated, Clipping };
-    for (const Painter kind : {Plain, Translated, Clipping})
+    const struct {
+        Painter kind;
+        QImage::Format format;
+        bool foreignMemory;
+        bool inPlace;
+    } cases[] = {
+        {Plain, QImage::Format_RGB32, false, true},
+        {Translated, QImage::Format_RGB32, false, true},
+        {Plain, QImage::Format_ARGB32_Premultiplied, false, true},
+        {Clipping, QImage::Format_RGB32, false, false},
+        {Plain, QImage::Format_RGB888, false, false},
+        {Translated, QImage::Format_BGR888, false, false},
+        {Plain, QImage::Format_RGB32, true, true},
+    };
+    for (const auto& c : cases)
     for (const QRect clip : {QRect(0, 0, 80, 80), QRect(10, 20, 7, 3), QRect(0, 64, 80, 1), QRect(79, 0, 1, 80)}) {
-        SCOPED_TRACE(int(kind));
-        QImage surface(80, 80, QImage::Format_RGB32);
-        surface.fill(marker);
+        SCOPED_TRACE(::testing::Message() << "painter " << c.kind << ", format " << c.format << ", foreign "
+                                          << c.foreignMemory);
+        // Read-only memory outside the image: painting must not change it.
+        const std::vector<QRgb> foreign(80 * 80, marker);
+        QImage surface = c.foreignMemory
+                             ? QImage(reinterpret_cast<const uchar*>(foreign.data()), 80, 80, QImage::Format_RGB32)
+                             : QImage(80, 80, c.format);
+        if (!c.foreignMemory)
+            surface.fill(QColor(marker));
         {
             QPainter painter(&surface);
             QPoint shift;
-            if (kind == Translated) {
+            if (c.kind == Translated) {
                 shift = QPoint(7, -9);
                 painter.translate(shift);
-            } else if (kind == Clipping) {
+            } else if (c.kind == Clipping) {
                 painter.setClipRect(QRect(-5, 3, 200, 200));  // above the picture: changes nothing drawn
             }
+            EXPECT_EQ(StretchDrawsInPlace(painter), c.inPlace);
             StretchDraw(painter, dest.translated(-shift), image, clip.translated(-shift));
         }
+        EXPECT_TRUE(std::all_of(foreign.begin(), foreign.end(), [&](QRgb p) { return p == marker; }));
         for (int y = 0; y < surface.height(); ++y)
             for (int x = 0; x < surface.width(); ++x) {
                 const QPoint p(x, y);
@@ -244,6 +272,38 @@ TEST(StretchDraw, TouchesOnlyTheClippedPartOfTheRectangle) {
                 ASSERT_EQ(surface.pixel(p), expected) << x << "," << y;
             }
     }
+}
+
+// Windows (their backing store) and pixmaps they are grabbed into are painted
+// in place, the fast way.
+TEST(StretchDraw, WindowsAndTheirGrabsArePaintedInPlace) {
+    class Box : public QWidget {
+    public:
+        explicit Box(const TBitmapImage& image) : image_(image) {}
+        std::vector<bool> inPlace;
+
+    protected:
+        void paintEvent(QPaintEvent* event) override {
+            QPainter painter(this);
+            inPlace.push_back(StretchDrawsInPlace(painter));
+            StretchDraw(painter, rect(), image_, event->rect());
+        }
+
+    private:
+        const TBitmapImage& image_;
+    };
+    const TBitmapImage image = MakeImage(13, 7, 24, true);
+    Box box(image);
+    box.resize(52, 21);
+    box.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
+    box.inPlace.clear();
+    box.repaint();
+    EXPECT_EQ(box.inPlace, std::vector<bool>{true});
+    box.inPlace.clear();
+    const QImage grabbed = box.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(box.inPlace, std::vector<bool>{true});
+    EXPECT_EQ(grabbed, Reference(image, 52, 21));
 }
 
 TEST(StretchDraw, NothingToDrawDrawsNothing) {

@@ -20,9 +20,8 @@ void AppFixture::TearDown() {
     qputenv("XDG_CONFIG_HOME", savedConfigHome_);
 }
 
-void AppFixture::StartProgram() {
-    TfrmMain::ProgramFolderOverride = ProgramDir();
-    StartUp();
+void AppFixture::StartProgram(TIniFile::TContentsWriter stateWriter) {
+    StartUp({ProgramDir(), std::move(stateWriter)});
     started_ = true;
 }
 
@@ -30,7 +29,6 @@ void AppFixture::StopProgram() {
     if (!started_)
         return;
     ShutDown();
-    TfrmMain::ProgramFolderOverride.clear();
     started_ = false;
 }
 

@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <functional>
 
+#include "toolkit/ini_file.h"
+
 // The whole program started as main() starts it, with its program folder and
 // the user's configuration folder (XDG_CONFIG_HOME) in temporary folders so
 // that no two tests share a state file.
@@ -18,7 +20,8 @@ protected:
     void TearDown() override;
 
     // Starts the program (the four windows); call after preparing programDir.
-    void StartProgram();
+    // stateWriter, when given, writes the state file at the end.
+    void StartProgram(TIniFile::TContentsWriter stateWriter = {});
     void StopProgram();
 
     QString ProgramDir() const { return programDir_.path() + "/"; }

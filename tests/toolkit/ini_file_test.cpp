@@ -8,6 +8,7 @@
 
 #include "toolkit/exceptions.h"
 #include "toolkit/ini_file.h"
+#include "tests/support/interrupted_write.h"
 
 namespace {
 
@@ -70,7 +71,6 @@ TEST(IniIntegerRule, ReadsEveryCaseOfTheTable) {
 class IniFileTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(dir_.isValid()); }
-    void TearDown() override { TIniFile::InterruptHook = nullptr; }
 
     QString Path() const { return dir_.filePath("STATE.INI"); }
 
@@ -197,14 +197,14 @@ TEST_F(IniFileTest, ByteOrderMarkAndEveryLineEndAreReadAndKept) {
 TEST_F(IniFileTest, ValuesWrittenTogetherAreOneReplacement) {
     WriteFile("[S]\nA=1\n");
     int replacements = 0;
-    TIniFile::InterruptHook = [&](const QString&) {
+    const auto powerCut = InterruptedWrite([&](const QString&) {
         ++replacements;
-        throw std::runtime_error("power cut");
-    };
-    EXPECT_THROW(TIniFile(Path()).WriteValues({{"S", "A", "2"}, {"S", "B", "3"}, {"T", "C", "4"}}), EIniFileException);
+        return false;
+    });
+    EXPECT_THROW(TIniFile(Path(), powerCut).WriteValues({{"S", "A", "2"}, {"S", "B", "3"}, {"T", "C", "4"}}),
+                 EIniFileException);
     EXPECT_EQ(replacements, 1);
     EXPECT_EQ(ReadFile(), "[S]\nA=1\n");
-    TIniFile::InterruptHook = nullptr;
     EXPECT_THROW(TIniFile(Path()).WriteValues({{"S", "A", "2"}, {"S", "B", "x\ny"}}), EIniFileException);
     EXPECT_EQ(ReadFile(), "[S]\nA=1\n");
     TIniFile(Path()).WriteValues({{"S", "A", "2"}, {"S", "B", "3"}, {"T", "C", "4"}});
@@ -280,8 +280,7 @@ TEST_F(IniFileTest, ValueWithLineBreakIsRefusedAndFileKept) {
 
 TEST_F(IniFileTest, FailedWriteRaisesWithPathAndKeepsOldFile) {
     WriteFile("[S]\nK=old\n");
-    TIniFile::InterruptHook = [](const QString&) { throw std::runtime_error("power cut"); };
-    TIniFile ini(Path());
+    TIniFile ini(Path(), InterruptedWrite([](const QString&) { return false; }));
     try {
         ini.WriteString("S", "K", "new");
         FAIL() << "no error raised";
@@ -295,11 +294,11 @@ TEST_F(IniFileTest, FailedWriteRaisesWithPathAndKeepsOldFile) {
 TEST_F(IniFileTest, TheOldFileIsWholeWhileTheNewOneIsHalfWritten) {
     WriteFile("[S]\nK=old\n");
     QByteArray seenDuringWrite;
-    TIniFile::InterruptHook = [&](const QString& temporary) {
+    TIniFile(Path(), InterruptedWrite([&](const QString& temporary) {
         EXPECT_TRUE(QFileInfo(temporary).absolutePath() == QFileInfo(Path()).absolutePath());
         seenDuringWrite = ReadFile();
-    };
-    TIniFile(Path()).WriteString("S", "K", "new");
+        return true;
+    })).WriteString("S", "K", "new");
     EXPECT_EQ(seenDuringWrite, "[S]\nK=old\n");
     EXPECT_EQ(ReadFile(), "[S]\nK=new\n");
 }
@@ -311,6 +310,23 @@ TEST_F(IniFileTest, ExistingPermissionsAreKept) {
     struct stat st {};
     ASSERT_EQ(::stat(QFile::encodeName(Path()).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0604u);
+}
+
+// A new file gets what the user's umask allows, as any file the user creates.
+TEST_F(IniFileTest, NewFilesFollowTheUmask) {
+    const struct {
+        mode_t umask;
+        mode_t expected;
+    } cases[] = {{022, 0644}, {027, 0640}, {077, 0600}, {002, 0664}};
+    for (const auto& c : cases) {
+        ASSERT_TRUE(QFile::remove(Path()) || !QFile::exists(Path()));
+        const mode_t saved = ::umask(c.umask);
+        TIniFile(Path()).WriteString("S", "K", "new");
+        ::umask(saved);
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(Path()).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, c.expected) << std::oct << "umask " << c.umask;
+    }
 }
 
 TEST_F(IniFileTest, ATargetThatIsAFolderCannotBeWritten) {
