@@ -79,6 +79,10 @@ void Compare(benchmark::State& state, const std::vector<std::string>& ours) {
     const std::vector<std::string> djpeg = {kDjpeg, "-dct", "float", "-ppm", "-outfile", photo.Out("djpeg.ppm"), photo.jpeg};
     double oursSeconds = 0, djpegSeconds = 0, oursPeak = 0, djpegPeak = 0;
     bool oursFirst = true;
+    // One unmeasured run of each first, so that neither pays alone for loading
+    // its program and libraries from disk.
+    RunMeasured(ours);
+    RunMeasured(djpeg);
     for (auto _ : state) {
         for (int turn = 0; turn < 2; ++turn) {
             if (oursFirst == (turn == 0)) {

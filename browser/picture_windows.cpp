@@ -1,5 +1,10 @@
 // Picture windows opened from the thumbnail strip, and the commands that open
 // and free them all.
+#include <QPointer>
+#include <QTimer>
+#include <deque>
+#include <memory>
+
 #include "browser/frm_main.h"
 #include "browser/picture_window.h"
 #include "toolkit/application.h"
@@ -8,6 +13,35 @@
 namespace {
 
 const QString kViewLimitMessage = QStringLiteral("表示できる画像は300枚までです。");
+
+// Up to 300 windows opened at once would all be painted in one turn of the
+// event loop and freeze the interface for it; so they are shown at once but
+// painted a few per turn.
+constexpr int kWindowsPaintedPerTurn = 8;
+constexpr int kTurnGapMs = 1;  // a real timer, so that the paints of a slice run before the next
+
+using TWaitingWindows = std::shared_ptr<std::deque<QPointer<QWidget>>>;
+
+void PaintNextSlice(const TWaitingWindows& waiting) {
+    for (int painted = 0; painted < kWindowsPaintedPerTurn && !waiting->empty(); ++painted) {
+        if (QWidget* window = waiting->front()) {
+            window->setUpdatesEnabled(true);
+            // Painted now, within this slice: a window shown while held back
+            // is not painted by the update that enabling asks for.
+            window->repaint();
+        }
+        waiting->pop_front();
+    }
+    if (!waiting->empty())
+        QTimer::singleShot(kTurnGapMs, [waiting] { PaintNextSlice(waiting); });
+}
+
+// Holds back the painting of a window just shown, until PaintNextSlice lets it
+// paint on a later turn (let go in the same turn, a window may miss its first paint).
+void HoldBack(QWidget* window, const TWaitingWindows& waiting) {
+    window->setUpdatesEnabled(false);
+    waiting->push_back(window);
+}
 
 }  // namespace
 
@@ -31,14 +65,22 @@ void TfrmMain::NewImgClick(TImage* sender) {
 }
 
 void TfrmMain::mnuImgOpenClick(QObject* /*sender*/) {
+    const auto waiting = std::make_shared<std::deque<QPointer<QWidget>>>();
     const std::int32_t count = Strip.intThumbCount;
-    for (std::int32_t i = 0; i < count; ++i) {
-        if (intViewCount > MaxPictures - 1) {
-            Application->MessageBox(kViewLimitMessage);
-            return;
+    bool limitReached = false;
+    int opened = 0;
+    for (std::int32_t i = 0; i < count && !limitReached; ++i) {
+        limitReached = intViewCount > MaxPictures - 1;
+        if (!limitReached) {
+            NewImgClick(Strip.Thumb(i));
+            if (++opened > kWindowsPaintedPerTurn)
+                HoldBack(frmView[intViewCount - 1], waiting);
         }
-        NewImgClick(Strip.Thumb(i));
     }
+    if (!waiting->empty())
+        QTimer::singleShot(kTurnGapMs, [waiting] { PaintNextSlice(waiting); });
+    if (limitReached)
+        Application->MessageBox(kViewLimitMessage);
 }
 
 void TfrmMain::mnuImgCClick(QObject* /*sender*/) {

@@ -115,13 +115,7 @@ void TBoxRender::Request(const TJPEGImage& jpeg, const QRect& placement, const Q
     ticket_ = TDecodeScheduler::Instance().Request(std::move(job), [this, placement, part](const TDecodeResult& result) {
         ticket_.reset();
         TDecodeResult shown = result;
-        if (shown.full) {
-            // Rendered at once, so the box holds no full-size pixels of its own.
-            shown.part = StretchPart(*shown.full, placement.size(), part);
-            shown.size = placement.size();
-            shown.area = part;
-            shown.full.reset();
-        }
+        shown.full.reset();  // the worker scaled it: the box holds no full-size pixels of its own
         arrived_ = std::move(shown);
         repaint_();
     });

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "picture/jpeg_pixels.h"
+#include "picture/stretch_draw.h"
 
 namespace {
 
@@ -104,6 +105,9 @@ void TDecodeScheduler::Run(const Queued& queued) {
         result.full = JPEGFullPixels(job.data, job.format, cancelled);
         if (!result.full)
             return;
+        // Scaled here rather than on the interface thread, which only shows it.
+        if (!job.size.isEmpty() && !cancelled())
+            result.part = StretchPart(*result.full, job.size, job.area);
     } else {
         bool finished = false;
         result.part = JPEGRenderPart(job.data, job.format, job.size, job.area, cancelled, finished);

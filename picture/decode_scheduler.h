@@ -27,7 +27,7 @@ enum class TDecodeUrgency {
 
 struct TDecodeResult {
     TBitmapImagePtr full;  // full-size pixels, for a full job
-    QImage part;           // the scaled part, for a part job
+    QImage part;           // the scaled part (of a full job too, when it has a size)
     QSize size;            // the part job's scaled size and area
     QRect area;
 };
@@ -42,7 +42,7 @@ using TDecodeTicketPtr = std::shared_ptr<TDecodeTicket>;
 struct TDecodeJob {
     TJPEGDataPtr data;
     TJPEGPixelFormat format = TJPEGPixelFormat::jf24Bit;
-    bool full = true;  // the full-size pixels, into the cache; else the part below
+    bool full = true;  // the full-size pixels, into the cache, and the part below when sized
     QSize size;        // the picture scaled to this size ...
     QRect area;        // ... and this part of it
     TDecodeUrgency urgency = TDecodeUrgency::Visible;

@@ -1,7 +1,9 @@
 #include "picture/jpeg_pixels.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <new>
+#include <sys/mman.h>
 #include <vector>
 
 #include "picture/pixel_cache.h"
@@ -34,13 +36,33 @@ TJPEGOutcome OutcomeOf(TJPEGPixelFormat format, int width, int height, int bitsP
     return outcome;
 }
 
+// An RGB image of w x h in memory asked for in huge pages where the system
+// offers them: a whole picture is written once, and faulting it in 4 KiB at a
+// time costs as much as a good part of its decoding.
+QImage NewRgbImage(int width, int height) {
+    constexpr std::size_t kHugePage = std::size_t{2} << 20;
+    const std::size_t stride = (std::size_t(width) * 3 + 3) / 4 * 4;
+    const std::size_t bytes = stride * std::size_t(height);
+    if (width <= 0 || height <= 0 || stride > std::size_t(INT32_MAX) || bytes / stride != std::size_t(height))
+        return QImage(width, height, QImage::Format_RGB888);
+    void* memory = std::aligned_alloc(kHugePage, (bytes + kHugePage - 1) / kHugePage * kHugePage);
+    if (!memory)
+        return {};
+    ::madvise(memory, bytes, MADV_HUGEPAGE);
+    QImage image(static_cast<uchar*>(memory), width, height, static_cast<qsizetype>(stride), QImage::Format_RGB888,
+                 [](void* info) { std::free(info); }, memory);
+    if (image.isNull())
+        std::free(memory);
+    return image;
+}
+
 // Rows into RGB rows: 24-bit rows are decoded in place, palette rows go
 // through one row buffer.
 class TRgbSink : public TJPEGRowSink {
 public:
     void Begin(const TBitmapImage& frame) override {
         frame_ = frame;
-        image_ = QImage(frame.width, frame.height, QImage::Format_RGB888);
+        image_ = NewRgbImage(frame.width, frame.height);
         if (image_.isNull())
             RaiseJPEGImageTooBig();
         if (frame.bitsPerPixel == 8)

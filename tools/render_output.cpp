@@ -1,8 +1,11 @@
 #include "tools/render_output.h"
 
 #include <QFile>
-#include <QSaveFile>
+#include <QFileInfo>
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
+#include <vector>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -22,6 +25,29 @@ bool WrittenInPlace(const QByteArray& path) {
     return !S_ISREG(st.st_mode) || path.startsWith("/dev/") || path.startsWith("/proc/");
 }
 
+// A symbolic link keeps pointing at the picture: the file it names is replaced.
+QByteArray ReplacedPath(const QString& fileName) {
+    const QFileInfo info(fileName);
+    const QString target = info.isSymLink() ? info.symLinkTarget() : fileName;
+    return QFile::encodeName(target.isEmpty() ? fileName : target);
+}
+
+mode_t CurrentUmask() {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return mask;
+}
+
+// An existing file keeps its permissions; a new one gets the usual 0666 less umask.
+mode_t ReplacementMode(const QByteArray& path) {
+    struct stat st {};
+    if (::stat(path.constData(), &st) == 0)
+        return st.st_mode & 07777;
+    return 0666 & ~CurrentUmask();
+}
+
+constexpr qsizetype kBlockBytes = qsizetype{4} << 20;
+
 }  // namespace
 
 TRenderOutput::TRenderOutput(QString fileName) : fileName_(std::move(fileName)) {}
@@ -29,6 +55,7 @@ TRenderOutput::TRenderOutput(QString fileName) : fileName_(std::move(fileName)) 
 TRenderOutput::~TRenderOutput() {
     if (ownsFd_ && fd_ >= 0)
         ::close(fd_);
+    DropReplacement();
 }
 
 bool TRenderOutput::Open() {
@@ -46,17 +73,30 @@ bool TRenderOutput::Open() {
         ownsFd_ = fd_ >= 0;
         return fd_ >= 0;
     }
-    file_ = std::make_unique<QSaveFile>(fileName_);
-    return file_->open(QIODevice::WriteOnly);
+    return OpenReplacement(ReplacedPath(fileName_));
+}
+
+bool TRenderOutput::OpenReplacement(const QByteArray& path) {
+    QByteArray pattern = path + ".XXXXXX";
+    fd_ = ::mkostemp(pattern.data(), O_CLOEXEC);
+    if (fd_ < 0)
+        return false;
+    ownsFd_ = true;
+    finalPath_ = path;
+    temporaryPath_ = pattern;
+    failed_ = ::fchmod(fd_, ReplacementMode(path)) != 0;
+    return !failed_;
+}
+
+void TRenderOutput::DropReplacement() {
+    if (!temporaryPath_.isEmpty())
+        ::unlink(temporaryPath_.constData());
+    temporaryPath_.clear();
 }
 
 void TRenderOutput::Write(const char* data, qint64 size) {
     if (failed_)
         return;
-    if (file_) {
-        failed_ = file_->write(data, size) != size;
-        return;
-    }
     while (size > 0) {
         const ssize_t written = ::write(fd_, data, static_cast<size_t>(size));
         if (written < 0 && errno == EINTR)
@@ -71,20 +111,43 @@ void TRenderOutput::Write(const char* data, qint64 size) {
 }
 
 bool TRenderOutput::Commit() {
-    if (file_) {
-        if (failed_) {
-            file_->cancelWriting();
-            file_->commit();
-            return false;
-        }
-        return file_->commit();
-    }
     if (ownsFd_) {
         failed_ = ::close(fd_) != 0 || failed_;
         fd_ = -1;
     }
+    // No sync to disk before the rename, as djpeg writes without one: readers
+    // still see the old picture or the whole new one, never a part, and only a
+    // crash of the whole system could lose the new one.
+    if (!temporaryPath_.isEmpty() && !failed_) {
+        failed_ = ::rename(temporaryPath_.constData(), finalPath_.constData()) != 0;
+        if (!failed_)
+            temporaryPath_.clear();
+    }
+    DropReplacement();
     return !failed_;
 }
+
+namespace {
+
+// Rows without padding go out in one piece; padded rows are gathered into
+// large blocks, so that a picture takes few system calls.
+void WriteRows(TRenderOutput& out, const QImage& rgb) {
+    const qsizetype rowBytes = qsizetype{rgb.width()} * 3;
+    if (rgb.bytesPerLine() == rowBytes) {
+        out.Write(reinterpret_cast<const char*>(rgb.constBits()), rowBytes * rgb.height());
+        return;
+    }
+    const int rowsPerBlock = static_cast<int>(std::max<qsizetype>(1, kBlockBytes / std::max<qsizetype>(1, rowBytes)));
+    std::vector<char> block(static_cast<size_t>(rowBytes) * static_cast<size_t>(std::min(rowsPerBlock, rgb.height())));
+    for (int top = 0; top < rgb.height(); top += rowsPerBlock) {
+        const int rows = std::min(rowsPerBlock, rgb.height() - top);
+        for (int y = 0; y < rows; ++y)
+            std::copy_n(reinterpret_cast<const char*>(rgb.constScanLine(top + y)), rowBytes, block.data() + y * rowBytes);
+        out.Write(block.data(), rowBytes * rows);
+    }
+}
+
+}  // namespace
 
 bool WritePpm(const QImage& image, const QString& fileName) {
     const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
@@ -93,7 +156,6 @@ bool WritePpm(const QImage& image, const QString& fileName) {
         return false;
     const QByteArray header = QStringLiteral("P6\n%1 %2\n255\n").arg(rgb.width()).arg(rgb.height()).toLatin1();
     out.Write(header.constData(), header.size());
-    for (int y = 0; y < rgb.height(); ++y)
-        out.Write(reinterpret_cast<const char*>(rgb.constScanLine(y)), qsizetype{rgb.width()} * 3);
+    WriteRows(out, rgb);
     return out.Commit();
 }

@@ -6,10 +6,8 @@
 // reader never sees half a picture. Any failed write, such as a full device,
 // makes Commit() false.
 
+#include <QByteArray>
 #include <QString>
-#include <memory>
-
-class QSaveFile;
 
 class TRenderOutput {
 public:
@@ -21,15 +19,20 @@ public:
     static bool IsStandardOutput(const QString& fileName) { return fileName == QStringLiteral("-"); }
 
     bool Open();
+    // Writes straight through: callers hand over large blocks.
     void Write(const char* data, qint64 size);
     // Finishes the output; false when anything failed. Without it nothing of a
     // regular file is kept.
     bool Commit();
 
 private:
+    bool OpenReplacement(const QByteArray& path);
+    void DropReplacement();
+
     QString fileName_;
-    std::unique_ptr<QSaveFile> file_;  // for regular files
-    int fd_ = -1;                      // for everything written in place
+    QByteArray finalPath_;      // the regular file being replaced
+    QByteArray temporaryPath_;  // its replacement while it is written
+    int fd_ = -1;
     bool ownsFd_ = false;
     bool failed_ = false;
 };

@@ -7,7 +7,10 @@
 
 #include "browser/frm_main.h"
 #include "browser/picture_window.h"
+#include "picture/jpeg_image.h"
 #include "tests/browser/strip_fixture.h"
+#include "tests/support/decode_wait.h"
+#include "tests/support/jpeg_fixtures.h"
 #include "toolkit/application.h"
 #include "toolkit/image.h"
 
@@ -153,6 +156,36 @@ TEST_F(PictureWindowTest, OpenAllStopsAtTheLimitWithOneMessage) {
         EXPECT_TRUE(frmMain->frmView[i]->isVisible());
         EXPECT_EQ(frmMain->frmView[i]->windowTitle(), PathOf(NumberedName(i - 295)));
     }
+}
+
+// Open all shows every window at once but paints them a few per turn of the
+// event loop: each one still gets its picture decoded and painted.
+TEST_F(PictureWindowTest, OpenAllShowsEveryWindowAtOnceAndPaintsEachOne) {
+    constexpr int kPictures = 30;
+    const QByteArray jpeg = EncodeTestJpeg({.width = 320, .height = 240});
+    for (int i = 0; i < kPictures; ++i)
+        ASSERT_TRUE(WriteTestFile(PathOf(QStringLiteral("j%1.jpg").arg(i, 2, 10, QChar(u'0'))), jpeg));
+    StartInFolder();
+    SelectRange(0, kPictures - 1);
+    ASSERT_EQ(frmMain->intThumbCount, kPictures);
+
+    frmMain->mnuImgOpenClick(frmMain);
+    ASSERT_EQ(frmMain->intViewCount, kPictures);
+    for (int i = 0; i < kPictures; ++i)
+        EXPECT_TRUE(View(i)->isVisible()) << i;
+
+    const auto allDecoded = [&] {
+        for (int i = 0; i < kPictures; ++i) {
+            const auto* picture = dynamic_cast<const TJPEGImage*>(View(i)->Box()->Picture()->Graphic());
+            if (!picture || !picture->IsDecoded())
+                return false;
+        }
+        return true;
+    };
+    EXPECT_TRUE(QTest::qWaitFor(allDecoded, 60000));
+    ASSERT_TRUE(SettleDecoding());
+    for (int i = 0; i < kPictures; ++i)
+        EXPECT_TRUE(View(i)->updatesEnabled()) << i;
 }
 
 TEST_F(PictureWindowTest, OpenAllAndCloseAllWithNothingDoNothing) {

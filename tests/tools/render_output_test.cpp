@@ -1,7 +1,9 @@
 // quimbly-render's output: standard output, FIFOs, pipes and devices are
-// written in place and never replaced; failed writes fail the run.
+// written in place and never replaced; regular files are replaced whole;
+// failed writes fail the run.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <fcntl.h>
@@ -74,6 +76,30 @@ TEST_F(RenderOutput, FifoIsWrittenInPlaceAndItsReaderGetsThePicture) {
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_EQ(received, ppm_);
     EXPECT_EQ(TypeOf(fifo), mode_t{S_IFIFO});
+}
+
+TEST_F(RenderOutput, RegularFileIsReplacedWholeKeepingModeAndLinks) {
+    ASSERT_TRUE(WriteTestFile(Path("old.ppm"), QByteArray("an older picture")));
+    ASSERT_TRUE(QFile::setPermissions(Path("old.ppm"), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+    ASSERT_TRUE(WriteTestFile(Path("target.ppm"), QByteArray("linked")));
+    ASSERT_TRUE(QFile::link(Path("target.ppm"), Path("link.ppm")));
+
+    for (const char* name : {"old.ppm", "link.ppm", "new.ppm"}) {
+        const TestProcessResult run = Run({"decode", Path("a.jpg"), Path(name)});
+        EXPECT_EQ(run.exitCode, 0) << name << ": " << run.err.toStdString();
+        EXPECT_EQ(ReadAllOf(Path(name)), ppm_) << name;
+    }
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(Path("old.ppm")).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, mode_t{0640});
+    EXPECT_EQ(TypeOf(Path("link.ppm")), mode_t{S_IFLNK});
+    EXPECT_EQ(ReadAllOf(Path("target.ppm")), ppm_);
+    // No temporary file is left beside them.
+    EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files | QDir::System).size(), 6);
+
+    const TestProcessResult missingFolder = Run({"decode", Path("a.jpg"), Path("none/out.ppm")});
+    EXPECT_EQ(missingFolder.exitCode, 1);
+    EXPECT_TRUE(missingFolder.err.contains("cannot write")) << missingFolder.err.toStdString();
 }
 
 TEST_F(RenderOutput, FullDeviceFailsWithAMessageAndStaysADevice) {
