@@ -35,7 +35,10 @@ bool WaitUntil(const std::function<bool()>& condition, int timeoutMs) {
 
 TEST(DecodeScheduler, MostUrgentFirstResultsOnTheInterfaceThread) {
     TDecodeScheduler scheduler(1);
-    const TJPEGDataPtr busy = LoadedJpegData(EncodeTestJpeg({.width = 1600, .height = 1200}));
+    // The one worker is kept busy by a tiny file claiming 18000 x 18000 pixels
+    // until the others are queued, however the threads are scheduled; then
+    // nobody wants it any more.
+    const TJPEGDataPtr busy = LoadedJpegData(ClaimJpegSize(EncodeTestJpeg({.width = 16, .height = 16}), 18000, 18000));
     const TJPEGDataPtr small = LoadedJpegData(EncodeTestJpeg({.width = 320, .height = 240}));
     std::vector<int> order;
     std::vector<TDecodeTicketPtr> tickets;
@@ -46,18 +49,13 @@ TEST(DecodeScheduler, MostUrgentFirstResultsOnTheInterfaceThread) {
             order.push_back(id);
         };
     };
-    tickets.push_back(scheduler.Request(PartJob(busy, TDecodeUrgency::ActiveWindow), record(0)));
+    TDecodeTicketPtr first = scheduler.Request(PartJob(busy, TDecodeUrgency::ActiveWindow), record(0));
     tickets.push_back(scheduler.Request(PartJob(small, TDecodeUrgency::Prefetch), record(3)));
     tickets.push_back(scheduler.Request(PartJob(small, TDecodeUrgency::Visible), record(2)));
     tickets.push_back(scheduler.Request(PartJob(small, TDecodeUrgency::ActiveWindow), record(1)));
-    ASSERT_TRUE(WaitUntil([&] { return order.size() == 4; }, 60000));
-    // Whether the first job had started before the others came or not, the
-    // others run by urgency.
-    std::vector<int> later;
-    for (int id : order)
-        if (id != 0)
-            later.push_back(id);
-    EXPECT_EQ(later, (std::vector<int>{1, 2, 3}));
+    first.reset();
+    ASSERT_TRUE(WaitUntil([&] { return order.size() == 3; }, 60000));
+    EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
 }
 
 TEST(DecodeScheduler, DroppedTicketsCancelQueuedAndRunningWork) {
