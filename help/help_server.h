@@ -25,5 +25,5 @@ private:
 
     QString name_;
     THelpWindow& window_;
-    QLocalServer* server_;
+    QLocalServer* server_ = nullptr;
 };

@@ -41,25 +41,25 @@ public:
     void tlbMainStopClick(QObject* sender);
     void tlbMainTimeClick(QObject* sender);
 
-    QScrollBar* scbSlide;
-    TImage* imgSlide;
-    QMenuBar* mnuSlide;
-    QMenu* mnuFile;
-    QAction* mnuFileC;
-    QMenu* mnuView;
-    QAction* mnuViewT;
+    QScrollBar* scbSlide = nullptr;
+    TImage* imgSlide = nullptr;
+    QMenuBar* mnuSlide = nullptr;
+    QMenu* mnuFile = nullptr;
+    QAction* mnuFileC = nullptr;
+    QMenu* mnuView = nullptr;
+    QAction* mnuViewT = nullptr;
     std::array<QIcon, 4> imgListSlide;
-    TToolBar* tlbMain;
-    QToolButton* tlbMainSlide;
-    QWidget* ToolButton2;
-    QToolButton* tlbMainStop;
-    QWidget* ToolButton1;
-    QToolButton* tlbMainTime;
-    QAction* mnuFileR;
-    QAction* mnuFileBar;
-    TTimer* timSlide;
-    QToolButton* tlbMainClose;
-    QAction* mnuFileT;
+    TToolBar* tlbMain = nullptr;
+    QToolButton* tlbMainSlide = nullptr;
+    QWidget* ToolButton2 = nullptr;
+    QToolButton* tlbMainStop = nullptr;
+    QWidget* ToolButton1 = nullptr;
+    QToolButton* tlbMainTime = nullptr;
+    QAction* mnuFileR = nullptr;
+    QAction* mnuFileBar = nullptr;
+    TTimer* timSlide = nullptr;
+    QToolButton* tlbMainClose = nullptr;
+    QAction* mnuFileT = nullptr;
 
     // The scroll position the next tick selects; only ticks advance it.
     std::int32_t intSlideNext = 1;

@@ -13,8 +13,8 @@ public:
     TfrmTime();
     void FormCreate();
 
-    QSlider* tkbSlide;
-    QLabel* lblMsg;
+    QSlider* tkbSlide = nullptr;
+    QLabel* lblMsg = nullptr;
 
 protected:
     void FormClose() override;

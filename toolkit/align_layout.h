@@ -40,7 +40,7 @@ public:
 
 private:
     struct Entry {
-        QLayoutItem* item;
+        QLayoutItem* item = nullptr;
         TAlign align;
         int extent;
     };

@@ -53,25 +53,22 @@ bool TForm::FrameKnown() const { return isVisible() && !FrameExtra().isNull(); }
 void TForm::SetWidth(int width) {
     ApplyMinimumSize();  // the frame may have become known since
     width = std::max(width, minOuterWidth_);
-    pendingWidth_ = FrameKnown() ? -1 : width;
+    frame_.SetWidth(width, FrameKnown());
     resize(std::max(0, width - FrameExtra().width()), geometry().height());
 }
 
 void TForm::SetHeight(int height) {
     ApplyMinimumSize();  // the frame may have become known since
     height = std::max(height, minOuterHeight_);
-    pendingHeight_ = FrameKnown() ? -1 : height;
+    frame_.SetHeight(height, FrameKnown());
     resize(geometry().width(), std::max(0, height - FrameExtra().height()));
 }
 
 void TForm::ApplyPendingSize() {
-    if ((pendingWidth_ < 0 && pendingHeight_ < 0) || !FrameKnown() || windowState() != Qt::WindowNoState)
+    if (!FrameKnown() || windowState() != Qt::WindowNoState)
         return;
-    const QSize extra = FrameExtra();
-    const int width = pendingWidth_ < 0 ? geometry().width() : std::max(0, pendingWidth_ - extra.width());
-    const int height = pendingHeight_ < 0 ? geometry().height() : std::max(0, pendingHeight_ - extra.height());
-    pendingWidth_ = pendingHeight_ = -1;
-    resize(width, height);
+    if (const std::optional<QSize> client = frame_.TakeClientSize(geometry().size(), FrameExtra()))
+        resize(*client);
 }
 
 void TForm::SetBounds(int left, int top, int width, int height) {
@@ -119,31 +116,23 @@ void TForm::FollowFrame(bool painted) {
     ApplyMinimumSize();
     ApplyPendingSize();
     KeepMinimumSize();
-    if (placementPending_ && FrameKnown())
+    if (frame_.PlacementPending() && FrameKnown())
         PlaceAtFirstOpening();
     if (painted && !FrameKnown())
         WaitForFrame();
 }
 
-// Painted without a frame: this window has none, and what was set stands.
 // Under X a window manager may frame the window only after its first painting
-// (a busy machine), so there the frame is looked for a while longer.
+// (a busy machine).
 void TForm::WaitForFrame() {
-    constexpr int kFrameChecks = 30;
-    constexpr int kFrameCheckMs = 100;
-    if (QGuiApplication::platformName() == QStringLiteral("xcb") && frameChecks_ < kFrameChecks) {
-        ++frameChecks_;
-        QTimer::singleShot(kFrameCheckMs, this, [this] { FollowFrame(true); });
-        return;
-    }
-    pendingWidth_ = pendingHeight_ = -1;
-    placementPending_ = false;
+    if (frame_.LookAgain(QGuiApplication::platformName() == QStringLiteral("xcb")))
+        QTimer::singleShot(FrameTracker::kFrameCheckMs, this, [this] { FollowFrame(true); });
 }
 
 bool TForm::event(QEvent* event) {
     // Before any showEvent runs, so that placement sees the final outer size.
     if (event->type() == QEvent::Show) {
-        frameChecks_ = 0;
+        frame_.Shown();
         FollowFrame(false);
     }
     const bool result = QWidget::event(event);
@@ -156,7 +145,7 @@ bool TForm::event(QEvent* event) {
     case QEvent::Paint:
         // A window manager may frame the window without moving the client
         // area; the first painting after the mapping is the sign.
-        if (placementPending_ || pendingWidth_ >= 0 || pendingHeight_ >= 0)
+        if (frame_.Waiting())
             QMetaObject::invokeMethod(this, [this] { FollowFrame(true); }, Qt::QueuedConnection);
         break;
     default:
@@ -187,12 +176,10 @@ void TForm::PlaceAtFirstOpening() {
     if (reference.isNull())
         return;
     // Centred again once the window system has told the frame's size.
-    placementPending_ = FrameExtra().isNull();
-    // An outer size still waiting for the frame is the size the window will have.
-    const int width = pendingWidth_ >= 0 ? pendingWidth_ : Width();
-    const int height = pendingHeight_ >= 0 ? pendingHeight_ : Height();
-    const int left = reference.left() + (reference.width() - width) / 2;
-    const int top = reference.top() + (reference.height() - height) / 2;
+    frame_.SetPlacementPending(FrameExtra().isNull());
+    const QSize outer = frame_.OuterSize({Width(), Height()});
+    const int left = reference.left() + (reference.width() - outer.width()) / 2;
+    const int top = reference.top() + (reference.height() - outer.height()) / 2;
     move(std::max(0, left), std::max(0, top));
 }
 

@@ -6,6 +6,8 @@
 #include <QMargins>
 #include <QWidget>
 
+#include "toolkit/frame_tracker.h"
+
 class QAbstractButton;
 class QEventLoop;
 
@@ -67,12 +69,9 @@ private:
     void KeepMinimumSize();
     void FollowFrame(bool painted);
     void WaitForFrame();
-    int frameChecks_ = 0;
-    int pendingWidth_ = -1;
-    int pendingHeight_ = -1;
+    FrameTracker frame_;
     void PlaceAtFirstOpening();
     bool opened_ = false;
-    bool placementPending_ = false;
     int minOuterWidth_ = 0;
     int minOuterHeight_ = 0;
     bool outerMinimumSet_ = false;

@@ -41,8 +41,8 @@ private:
     void ShowLine();
     void StopSizing();
 
-    TAlignLayout* layout_;
-    QWidget* line_;
+    TAlignLayout* layout_ = nullptr;
+    QWidget* line_ = nullptr;
     QWidget* control_ = nullptr;  // the element being resized, during a drag only
     int downX_ = 0;
     int startSize_ = 0;
