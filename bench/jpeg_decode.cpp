@@ -5,53 +5,21 @@
 
 #include <QBuffer>
 #include <chrono>
-#include <cstdio>
-#include <cstdlib>
 #include <vector>
 
 #include "picture/jpeg_image.h"
 #include "picture/pixel_cache.h"
 #include "tests/support/jpeg_fixtures.h"
 
-extern "C" {
-#include <jpeglib.h>
-}
-
 namespace {
 
 constexpr int kWidth = 4000;
 constexpr int kHeight = 3000;
 
-void Fail(j_common_ptr cinfo) {
-    char message[JMSG_LENGTH_MAX];
-    (*cinfo->err->format_message)(cinfo, message);
-    std::fprintf(stderr, "bench_jpeg_decode: %s\n", message);
-    std::abort();
-}
-
-// libjpeg alone: memory source, float IDCT, block smoothing, fancy upsampling,
-// BGR rows into a freshly allocated bitmap-sized buffer, one row per call.
+// libjpeg alone, into one buffer reused from turn to turn.
 std::size_t PlainDecode(const QByteArray& jpeg) {
-    jpeg_decompress_struct c{};
-    jpeg_error_mgr err{};
-    c.err = jpeg_std_error(&err);
-    err.error_exit = Fail;
-    jpeg_create_decompress(&c);
-    jpeg_mem_src(&c, reinterpret_cast<const unsigned char*>(jpeg.constData()), static_cast<unsigned long>(jpeg.size()));
-    jpeg_read_header(&c, TRUE);
-    c.dct_method = JDCT_FLOAT;
-    c.do_block_smoothing = TRUE;
-    c.do_fancy_upsampling = TRUE;
-    c.out_color_space = JCS_EXT_BGR;
-    jpeg_start_decompress(&c);
-    const std::size_t stride = (std::size_t{c.output_width} * 3 + 3) / 4 * 4;
-    std::vector<JSAMPLE> pixels(stride * c.output_height);
-    while (c.output_scanline < c.output_height) {
-        JSAMPROW row = pixels.data() + stride * c.output_scanline;
-        jpeg_read_scanlines(&c, &row, 1);
-    }
-    jpeg_finish_decompress(&c);
-    jpeg_destroy_decompress(&c);
+    static std::vector<unsigned char> pixels;
+    PlainLibjpegDecode(jpeg, pixels);
     return pixels.size();
 }
 

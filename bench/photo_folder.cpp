@@ -46,10 +46,6 @@
 #include "toolkit/file_list_box.h"
 #include "toolkit/image.h"
 
-extern "C" {
-#include <jpeglib.h>
-}
-
 namespace {
 
 constexpr int kWidth = 4000;
@@ -103,27 +99,9 @@ void ResetPeakMemory() {
 double DecodeEachOnce(const std::vector<QByteArray>& files) {
     QElapsedTimer timer;
     timer.start();
-    std::vector<JSAMPLE> pixels;
+    std::vector<unsigned char> pixels;
     for (const QByteArray& jpeg : files) {
-        jpeg_decompress_struct c{};
-        jpeg_error_mgr err{};
-        c.err = jpeg_std_error(&err);
-        jpeg_create_decompress(&c);
-        jpeg_mem_src(&c, reinterpret_cast<const unsigned char*>(jpeg.constData()), static_cast<unsigned long>(jpeg.size()));
-        jpeg_read_header(&c, TRUE);
-        c.dct_method = JDCT_FLOAT;
-        c.do_block_smoothing = TRUE;
-        c.do_fancy_upsampling = TRUE;
-        c.out_color_space = JCS_EXT_BGR;
-        jpeg_start_decompress(&c);
-        const std::size_t stride = (std::size_t{c.output_width} * 3 + 3) / 4 * 4;
-        pixels.resize(stride * c.output_height);
-        while (c.output_scanline < c.output_height) {
-            JSAMPROW row = pixels.data() + stride * c.output_scanline;
-            jpeg_read_scanlines(&c, &row, 1);
-        }
-        jpeg_finish_decompress(&c);
-        jpeg_destroy_decompress(&c);
+        PlainLibjpegDecode(jpeg, pixels);
         benchmark::DoNotOptimize(pixels.data());
     }
     return static_cast<double>(timer.nsecsElapsed()) * 1e-9;

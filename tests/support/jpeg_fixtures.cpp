@@ -328,3 +328,37 @@ TJPEGDataPtr LoadedJpegData(const QByteArray& bytes) {
     image.LoadFromStream(buffer);
     return image.Data();
 }
+
+namespace {
+
+[[noreturn]] void AbortOnJpegError(j_common_ptr cinfo) {
+    char message[JMSG_LENGTH_MAX];
+    (*cinfo->err->format_message)(cinfo, message);
+    std::fprintf(stderr, "libjpeg: %s\n", message);
+    std::abort();
+}
+
+}  // namespace
+
+void PlainLibjpegDecode(const QByteArray& jpeg, std::vector<unsigned char>& pixels) {
+    jpeg_decompress_struct c{};
+    jpeg_error_mgr err{};
+    c.err = jpeg_std_error(&err);
+    err.error_exit = AbortOnJpegError;
+    jpeg_create_decompress(&c);
+    jpeg_mem_src(&c, reinterpret_cast<const unsigned char*>(jpeg.constData()), static_cast<unsigned long>(jpeg.size()));
+    jpeg_read_header(&c, TRUE);
+    c.dct_method = JDCT_FLOAT;
+    c.do_block_smoothing = TRUE;
+    c.do_fancy_upsampling = TRUE;
+    c.out_color_space = JCS_EXT_BGR;
+    jpeg_start_decompress(&c);
+    const std::size_t stride = (std::size_t{c.output_width} * 3 + 3) / 4 * 4;
+    pixels.resize(stride * c.output_height);
+    while (c.output_scanline < c.output_height) {
+        JSAMPROW row = pixels.data() + stride * c.output_scanline;
+        jpeg_read_scanlines(&c, &row, 1);
+    }
+    jpeg_finish_decompress(&c);
+    jpeg_destroy_decompress(&c);
+}

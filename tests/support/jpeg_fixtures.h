@@ -48,6 +48,12 @@ QByteArray EncodePhotoJpeg(int width, int height, int quality, int seed = 0);
 // a huge picture, whose missing data the decoder fills in.
 QByteArray ClaimJpegSize(QByteArray jpeg, int width, int height);
 
+// The benchmarks' floor: libjpeg alone with the program's settings (memory
+// source, float IDCT, block smoothing, fancy upsampling, BGR rows padded to
+// four bytes), one row per call, into pixels, which the caller reuses from
+// file to file. A libjpeg error ends the process with its message.
+void PlainLibjpegDecode(const QByteArray& jpeg, std::vector<unsigned char>& pixels);
+
 // The shared JPEG data of an image loaded from these bytes, as a load keeps it.
 TJPEGDataPtr LoadedJpegData(const QByteArray& bytes);
 
