@@ -56,6 +56,17 @@ QImage NewRgbImage(int width, int height) {
     return image;
 }
 
+// One row of palette indexes as RGB; an index past the palette is black.
+void ExpandPaletteRow(const TBitmapImage& frame, const std::uint8_t* indexes, std::uint8_t* out) {
+    for (int x = 0; x < frame.width; ++x, out += 3) {
+        const std::size_t index = indexes[x];
+        const QRgb colour = index < frame.palette.size() ? frame.palette[index] : qRgb(0, 0, 0);
+        out[0] = static_cast<std::uint8_t>(qRed(colour));
+        out[1] = static_cast<std::uint8_t>(qGreen(colour));
+        out[2] = static_cast<std::uint8_t>(qBlue(colour));
+    }
+}
+
 // Rows into RGB rows: 24-bit rows are decoded in place, palette rows go
 // through one row buffer.
 class TRgbSink : public TJPEGRowSink {
@@ -71,22 +82,42 @@ public:
     std::uint8_t* RowBuffer(int y) override { return row_.empty() ? image_.scanLine(y) : row_.data(); }
     bool WantsRgbOrder() const override { return true; }
     void RowDone(int y) override {
-        if (row_.empty())
-            return;
-        std::uint8_t* out = image_.scanLine(y);
-        for (int x = 0; x < frame_.width; ++x, out += 3) {
-            const std::size_t index = row_[static_cast<std::size_t>(x)];
-            const QRgb colour = index < frame_.palette.size() ? frame_.palette[index] : qRgb(0, 0, 0);
-            out[0] = static_cast<std::uint8_t>(qRed(colour));
-            out[1] = static_cast<std::uint8_t>(qGreen(colour));
-            out[2] = static_cast<std::uint8_t>(qBlue(colour));
-        }
+        if (!row_.empty())
+            ExpandPaletteRow(frame_, row_.data(), image_.scanLine(y));
     }
     QImage image_;
     TBitmapImage frame_;
 
 private:
     std::vector<std::uint8_t> row_;
+};
+
+// Rows through one reused row buffer, handed over as RGB.
+class TRgbRowsSink : public TJPEGRowSink {
+public:
+    explicit TRgbRowsSink(TRgbRows& rows) : rows_(rows) {}
+    void Begin(const TBitmapImage& frame) override {
+        frame_ = frame;
+        row_.assign(frame.stride, 0);
+        if (frame.bitsPerPixel == 8)
+            rgb_.assign(std::size_t(frame.width) * 3, 0);
+        rows_.Begin(frame.width, frame.height, frame.bitsPerPixel);
+    }
+    std::uint8_t* RowBuffer(int) override { return row_.data(); }
+    bool WantsRgbOrder() const override { return true; }
+    bool Cancelled() const override { return rows_.Stopped(); }
+    void RowDone(int) override {
+        if (rgb_.empty())
+            return rows_.Row(row_.data());
+        ExpandPaletteRow(frame_, row_.data(), rgb_.data());
+        rows_.Row(rgb_.data());
+    }
+
+private:
+    TRgbRows& rows_;
+    TBitmapImage frame_;
+    std::vector<std::uint8_t> row_;
+    std::vector<std::uint8_t> rgb_;
 };
 
 bool IsCancelled(const TCancelled& cancelled) {
@@ -217,4 +248,9 @@ QImage JPEGRgbImage(const TJPEGData& data, TJPEGPixelFormat format, int& bitsPer
     DecodeJPEGRows(Bytes(data), Size(data), format, sink);
     bitsPerPixel = sink.frame_.bitsPerPixel;
     return sink.image_;
+}
+
+void JPEGRgbRows(const TJPEGData& data, TJPEGPixelFormat format, TRgbRows& rows) {
+    TRgbRowsSink sink(rows);
+    DecodeJPEGRows(Bytes(data), Size(data), format, sink);
 }

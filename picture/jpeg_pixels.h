@@ -25,6 +25,23 @@ TBitmapImagePtr JPEGFullPixels(const TJPEGDataPtr& data, TJPEGPixelFormat format
 // decoding error; bitsPerPixel is the depth of the picture's bitmap.
 QImage JPEGRgbImage(const TJPEGData& data, TJPEGPixelFormat format, int& bitsPerPixel);
 
+// Takes the picture's RGB rows (3 bytes a pixel, no padding) one at a time,
+// top row first.
+class TRgbRows {
+public:
+    virtual ~TRgbRows() = default;
+    // Once, before any row.
+    virtual void Begin(int width, int height, int bitsPerPixel) = 0;
+    virtual void Row(const std::uint8_t* rgb) = 0;
+    // Asked between rows; true ends the decoding early, without an error.
+    virtual bool Stopped() const { return false; }
+};
+
+// The same rows as JPEGRgbImage, handed over as they are decoded, so that the
+// whole picture is never held. Raises the decoding error after delivering
+// the rows decoded before it.
+void JPEGRgbRows(const TJPEGData& data, TJPEGPixelFormat format, TRgbRows& rows);
+
 // The part `area` of the picture scaled to `size` (the picture's decoded size
 // is the header's, or the outcome's when known), as a 32-bit RGB image of
 // area's size: exactly what StretchPart gives over the full-size pixels,

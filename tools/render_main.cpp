@@ -32,7 +32,33 @@ QImage DecodedPixels(TPicture& picture, int& bits) {
     return ToQImage(*pixels);
 }
 
+int CannotWrite(const QString& fileName) {
+    std::fprintf(stderr, "cannot write %s\n", QFile::encodeName(fileName).constData());
+    return kRenderFailed;
+}
+
+// A JPEG picture into a regular file, written as its rows are decoded: the
+// whole picture is never held, and on an error the file is never committed.
+int StreamJpeg(const TJPEGImage& jpeg, const QString& fileName) {
+    TPpmRowWriter writer(fileName);
+    try {
+        JPEGRgbRows(*jpeg.Data(), JPEGPixelFormat(), writer);
+    } catch (const Exception& error) {
+        return RenderFailed(error);
+    }
+    if (!writer.Begun() || writer.Width() == 0 || writer.Height() == 0) {
+        std::puts("0 0 0");
+        return kRenderOk;
+    }
+    if (!writer.Commit())
+        return CannotWrite(fileName);
+    std::printf("%d %d %d\n", writer.Width(), writer.Height(), writer.BitsPerPixel());
+    return kRenderOk;
+}
+
 // decode FILE OUT.ppm: load as a thumbnail does, draw once, write the pixels.
+// Standard output, FIFOs and devices get the whole picture at once, so that a
+// decoding error leaves nothing written there either.
 int RunDecode(const QStringList& arguments) {
     if (arguments.size() != 2)
         return RenderUsageError();
@@ -41,6 +67,9 @@ int RunDecode(const QStringList& arguments) {
     int bits = 0;
     try {
         picture.LoadFromFile(arguments[0]);
+        const auto* jpeg = dynamic_cast<const TJPEGImage*>(picture.Graphic());
+        if (jpeg && TRenderOutput::ReplacesFile(arguments[1]))
+            return StreamJpeg(*jpeg, arguments[1]);
         pixels = DecodedPixels(picture, bits);
     } catch (const Exception& error) {
         return RenderFailed(error);
@@ -49,10 +78,8 @@ int RunDecode(const QStringList& arguments) {
         std::puts("0 0 0");
         return kRenderOk;
     }
-    if (!WritePpm(pixels, arguments[1])) {
-        std::fprintf(stderr, "cannot write %s\n", QFile::encodeName(arguments[1]).constData());
-        return kRenderFailed;
-    }
+    if (!WritePpm(pixels, arguments[1]))
+        return CannotWrite(arguments[1]);
     // With the picture on standard output the line goes to stderr, so that the output stays one PPM.
     std::FILE* info = TRenderOutput::IsStandardOutput(arguments[1]) ? stderr : stdout;
     std::fprintf(info, "%d %d %d\n", pixels.width(), pixels.height(), bits);

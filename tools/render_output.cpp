@@ -50,6 +50,10 @@ constexpr qsizetype kBlockBytes = qsizetype{4} << 20;
 
 }  // namespace
 
+bool TRenderOutput::ReplacesFile(const QString& fileName) {
+    return !IsStandardOutput(fileName) && !WrittenInPlace(QFile::encodeName(fileName));
+}
+
 TRenderOutput::TRenderOutput(QString fileName) : fileName_(std::move(fileName)) {}
 
 TRenderOutput::~TRenderOutput() {
@@ -154,8 +158,46 @@ bool WritePpm(const QImage& image, const QString& fileName) {
     TRenderOutput out(fileName);
     if (!out.Open())
         return false;
-    const QByteArray header = QStringLiteral("P6\n%1 %2\n255\n").arg(rgb.width()).arg(rgb.height()).toLatin1();
-    out.Write(header.constData(), header.size());
+    WritePpmHeader(out, rgb.width(), rgb.height());
     WriteRows(out, rgb);
     return out.Commit();
+}
+
+void WritePpmHeader(TRenderOutput& out, int width, int height) {
+    const QByteArray header = QStringLiteral("P6\n%1 %2\n255\n").arg(width).arg(height).toLatin1();
+    out.Write(header.constData(), header.size());
+}
+
+void TPpmRowWriter::Begin(int width, int height, int bitsPerPixel) {
+    begun_ = true;
+    width_ = width;
+    height_ = height;
+    bits_ = bitsPerPixel;
+    if (!out_.Open()) {
+        failed_ = true;
+        return;
+    }
+    WritePpmHeader(out_, width, height);
+    rowBytes_ = std::size_t(width) * 3;
+    const std::size_t rowsPerBlock = std::max<std::size_t>(1, std::size_t(kBlockBytes) / std::max<std::size_t>(1, rowBytes_));
+    block_.resize(rowBytes_ * std::min(rowsPerBlock, std::size_t(std::max(height, 1))));
+}
+
+void TPpmRowWriter::Row(const std::uint8_t* rgb) {
+    if (failed_)
+        return;
+    if (used_ + rowBytes_ > block_.size()) {
+        out_.Write(block_.data(), qint64(used_));
+        used_ = 0;
+    }
+    std::copy_n(reinterpret_cast<const char*>(rgb), rowBytes_, block_.data() + used_);
+    used_ += rowBytes_;
+}
+
+bool TPpmRowWriter::Commit() {
+    if (failed_)
+        return false;
+    out_.Write(block_.data(), qint64(used_));
+    used_ = 0;
+    return out_.Commit();
 }

@@ -8,6 +8,9 @@
 
 #include <QByteArray>
 #include <QString>
+#include <vector>
+
+#include "picture/jpeg_pixels.h"
 
 class TRenderOutput {
 public:
@@ -17,6 +20,8 @@ public:
     TRenderOutput& operator=(const TRenderOutput&) = delete;
 
     static bool IsStandardOutput(const QString& fileName) { return fileName == QStringLiteral("-"); }
+    // A regular file, replaced whole at Commit: a failure halfway leaves nothing of it.
+    static bool ReplacesFile(const QString& fileName);
 
     bool Open();
     // Writes straight through: callers hand over large blocks.
@@ -24,6 +29,7 @@ public:
     // Finishes the output; false when anything failed. Without it nothing of a
     // regular file is kept.
     bool Commit();
+    bool Failed() const { return failed_; }
 
 private:
     bool OpenReplacement(const QByteArray& path);
@@ -34,5 +40,36 @@ private:
     QByteArray temporaryPath_;  // its replacement while it is written
     int fd_ = -1;
     bool ownsFd_ = false;
+    bool failed_ = false;
+};
+
+// Writes the P6 header of a w x h picture.
+void WritePpmHeader(TRenderOutput& out, int width, int height);
+
+// A picture written as PPM row by row as it is decoded, gathered into large
+// blocks. The output is opened at Begin; once it fails, decoding stops.
+class TPpmRowWriter : public TRgbRows {
+public:
+    explicit TPpmRowWriter(const QString& fileName) : out_(fileName) {}
+    void Begin(int width, int height, int bitsPerPixel) override;
+    void Row(const std::uint8_t* rgb) override;
+    bool Stopped() const override { return failed_ || out_.Failed(); }
+
+    bool Begun() const { return begun_; }
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    int BitsPerPixel() const { return bits_; }
+    // Writes what is left and finishes the file; false when anything failed.
+    bool Commit();
+
+private:
+    TRenderOutput out_;
+    std::vector<char> block_;
+    std::size_t used_ = 0;
+    std::size_t rowBytes_ = 0;
+    int width_ = 0;
+    int height_ = 0;
+    int bits_ = 0;
+    bool begun_ = false;
     bool failed_ = false;
 };

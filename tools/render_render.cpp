@@ -62,8 +62,7 @@ bool WriteBox(const QImage& box, QSize size, const QString& fileName) {
     TRenderOutput out(fileName);
     if (!out.Open())
         return false;
-    const QByteArray header = QStringLiteral("P6\n%1 %2\n255\n").arg(size.width()).arg(size.height()).toLatin1();
-    out.Write(header.constData(), header.size());
+    WritePpmHeader(out, size.width(), size.height());
     return out.Commit();
 }
 

@@ -1,6 +1,7 @@
 // quimbly-render decode: output, exit status and messages.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFileInfo>
 
 #include "tests/support/bmp_fixtures.h"
@@ -72,6 +73,61 @@ TEST_F(RenderDecode, LoadAndDecodingErrorsPrintTheMessageAndWriteNothing) {
         EXPECT_TRUE(run.out.isEmpty());
         EXPECT_FALSE(QFileInfo::exists(Path("out.ppm")));
     }
+}
+
+// A JPEG into a regular file is written as it is decoded; standard output gets
+// the whole picture at once. Both must hold the same bytes.
+TEST_F(RenderDecode, StreamedFileEqualsWholePictureOnStandardOutput) {
+    TestJpegOptions progressive;
+    progressive.progressive = true;
+    TestJpegOptions grey;
+    grey.colour = TestJpegColour::Grey;  // 8 bits with a palette, expanded to RGB
+    TestJpegOptions oddFull;
+    oddFull.width = 1501;  // rows spill over a write block
+    oddFull.height = 1003;
+    oddFull.lumaH = oddFull.lumaV = 1;
+    TestJpegOptions restarts;
+    restarts.restartInterval = 3;
+    restarts.arithmetic = true;
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"baseline.jpg", EncodeTestJpeg()},
+        {"progressive.jpg", EncodeTestJpeg(progressive)},
+        {"grey.jpg", EncodeTestJpeg(grey)},
+        {"odd-444.jpg", EncodeTestJpeg(oddFull)},
+        {"restarts.jpg", EncodeTestJpeg(restarts)},
+        {"truncated.jpg", EncodeTestJpeg(oddFull).left(20000)},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(WriteTestFile(Path(c.name), c.bytes));
+        const TestProcessResult whole = Run({"decode", Path(c.name), "-"});
+        const TestProcessResult streamed = Decode(Path(c.name));
+        ASSERT_EQ(whole.exitCode, 0) << c.name;
+        ASSERT_EQ(streamed.exitCode, 0) << c.name << streamed.err.constData();
+        EXPECT_EQ(streamed.out, whole.err) << c.name;  // the size line
+        QFile file(Path("out.ppm"));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << c.name;
+        EXPECT_TRUE(file.readAll() == whole.out) << c.name;
+    }
+}
+
+TEST_F(RenderDecode, DecodingErrorHalfwayLeavesNoFileAndNoTemporary) {
+    // Rows of several write blocks decode, then a second scan in a single-scan file is fatal.
+    TestJpegOptions options;
+    options.width = 1600;
+    options.height = 1200;
+    QByteArray jpeg = EncodeTestJpeg(options);
+    jpeg.chop(2);  // the end-of-image marker
+    jpeg.append(QByteArray("\xFF\xDA\x00\x08\x01\x01\x00\x00\x3F\x00", 10));
+    jpeg.append("\xFF\xD9", 2);
+    ASSERT_TRUE(WriteTestFile(Path("second-scan.jpg"), jpeg));
+    const TestProcessResult run = Decode(Path("second-scan.jpg"));
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(QString::fromUtf8(run.err).trimmed(), QStringLiteral("JPEG エラー #%1").arg(JERR_EOI_EXPECTED));
+    EXPECT_TRUE(run.out.isEmpty());
+    EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files), QStringList{"second-scan.jpg"});
 }
 
 TEST_F(RenderDecode, UsageErrorsExitWithTwo) {
