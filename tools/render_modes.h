@@ -16,9 +16,9 @@ using TRenderModeRun = int (*)(const QStringList& arguments);
 
 struct TRenderMode {
     TRenderMode(const char* name, const char* usage, TRenderModeRun run);
-    const char* name;
-    const char* usage;  // the arguments, for the usage text
-    TRenderModeRun run;
+    const char* name = nullptr;
+    const char* usage = nullptr;  // the arguments, for the usage text
+    TRenderModeRun run = nullptr;
 };
 
 // Every registered mode, in no particular order.
