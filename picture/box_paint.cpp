@@ -19,16 +19,19 @@ void PaintJpegPart(QPainter& painter, TJPEGImage& jpeg, const QRect& placement, 
     const QImage part = JPEGRenderPart(jpeg.Data(), JPEGPixelFormat(), placement.size(),
                                        needed.translated(-placement.topLeft()), {}, finished);
     jpeg.NoteDrawn();  // a decoding error is raised before anything is drawn
-    if (part.isNull())
-        return;
-    for (const QRect& rect : area) {
-        const QRect shown = rect.intersected(needed);
-        if (!shown.isEmpty())
-            painter.drawImage(shown.topLeft(), part, shown.translated(-needed.topLeft()));
-    }
+    if (!part.isNull())
+        DrawWithinArea(painter, area, part, needed);
 }
 
 }  // namespace
+
+void DrawWithinArea(QPainter& painter, const QRegion& area, const QImage& image, const QRect& at) {
+    for (const QRect& rect : area) {
+        const QRect shown = rect.intersected(at);
+        if (!shown.isEmpty())
+            painter.drawImage(shown.topLeft(), image, shown.translated(-at.topLeft()));
+    }
+}
 
 void PaintPictureBox(QPainter& painter, TPicture& picture, QSize boxSize, TPlacementFlags flags,
                      const QRegion& area) {

@@ -7,6 +7,7 @@
 
 #include "picture/placement.h"
 
+class QImage;
 class QPainter;
 class TPicture;
 
@@ -17,3 +18,7 @@ class TPicture;
 // raised from here, before anything is drawn.
 void PaintPictureBox(QPainter& painter, TPicture& picture, QSize boxSize, TPlacementFlags flags,
                      const QRegion& area);
+
+// Draws image, which stands at `at` in box coordinates, only where it meets
+// area: the pixels being repainted.
+void DrawWithinArea(QPainter& painter, const QRegion& area, const QImage& image, const QRect& at);

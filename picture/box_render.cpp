@@ -53,13 +53,8 @@ void TBoxRender::Paint(QPainter& painter, TPicture& picture, QSize boxSize, TPla
     const bool current = hasRendered_ && renderedPlacement_ == placement && renderedVisible_ == visible;
     if (!current && !Obtain(*jpeg, placement, visible, use, urgency))
         return;
-    if (rendered_.isNull())
-        return;
-    for (const QRect& part : area) {
-        const QRect shown = part.intersected(visible);
-        if (!shown.isEmpty())
-            painter.drawImage(shown.topLeft(), rendered_, shown.translated(-visible.topLeft()));
-    }
+    if (!rendered_.isNull())
+        DrawWithinArea(painter, area, rendered_, visible);
 }
 
 // Renders the visible part from what has arrived or what the cache holds, or
@@ -112,7 +107,7 @@ void TBoxRender::Request(const TJPEGImage& jpeg, const QRect& placement, const Q
     job.urgency = urgency;
     requestedPlacement_ = placement;
     requestedVisible_ = part;
-    ticket_ = TDecodeScheduler::Instance().Request(std::move(job), [this, placement, part](const TDecodeResult& result) {
+    ticket_ = TDecodeScheduler::Instance().Request(std::move(job), [this](const TDecodeResult& result) {
         ticket_.reset();
         TDecodeResult shown = result;
         shown.full.reset();  // the worker scaled it: the box holds no full-size pixels of its own
