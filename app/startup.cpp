@@ -3,6 +3,7 @@
 #include <QApplication>
 
 #include "about/frm_about.h"
+#include "app/state_file.h"
 #include "browser/frm_main.h"
 #include "picture/jpeg_decoder.h"
 #include "resources/glyphs.h"
@@ -11,14 +12,19 @@
 #include "toolkit/application.h"
 #include "toolkit/create_form.h"
 
-void StartUp(TProgramSite site) {
+void StartUp(TStartUpSite site) {
     ReadJPEGPixelFormatFromScreen();
     Application->Title = QStringLiteral("クインブリ");
-    Application->HelpFile = QStringLiteral("Quimbly.hlp");
+    Application->HelpFile = HelpFileName.toString();
     QApplication::setWindowIcon(AppIcon());
-    CreateForm(frmMain, std::move(site));
+    TProgramSite mainSite{
+        site.programFolder,
+        [](TfrmMain& form) { RestoreState(form); },
+        [writer = std::move(site.stateWriter)](TfrmMain& form) { SaveState(form, writer); },
+    };
+    CreateForm(frmMain, std::move(mainSite));
     CreateForm(frmAbout);
-    CreateForm(frmSlide);
+    CreateForm(frmSlide, frmMain->Strip);
     CreateForm(frmTime);
 }
 

@@ -1,11 +1,20 @@
 #pragma once
 // Start-up and shutdown of the program's four windows.
 
-#include "browser/program_site.h"
+#include <QString>
+
+#include "toolkit/ini_file.h"
+
+// Where the program runs. Tests keep its folder in a temporary folder and
+// interrupt state file writes.
+struct TStartUpSite {
+    QString programFolder;                  // empty: the running program's folder
+    TIniFile::TContentsWriter stateWriter;  // empty: straight into the file
+};
 
 // Sets title and help file name and creates frmMain, frmAbout, frmSlide and
-// frmTime in this order.
-void StartUp(TProgramSite site = {});
+// frmTime in this order; the main window keeps its state in STATE.INI.
+void StartUp(TStartUpSite site = {});
 
 // Hides every window at once, then destroys the four windows in reverse order.
 void ShutDown();

@@ -54,7 +54,7 @@ void RestoreState(TfrmMain& form) {
     form.txtPath->setText(form.trvDir->CurrentFolder());
 }
 
-void SaveState(TfrmMain& form) {
+void SaveState(const TfrmMain& form, const TIniFile::TContentsWriter& writer) {
     // Outer bounds as the window last had them; a maximised window gives its
     // maximised bounds, a minimised one those it had before.
     const int top = form.Top();
@@ -64,7 +64,7 @@ void SaveState(TfrmMain& form) {
     // One replacement of the whole file: a crash, a kill or a second copy
     // ending at the same time never leaves a mixture of old and new values.
     const auto number = [](int value) { return QByteArray::number(value); };
-    TIniFile ini(StatePath(form), form.StateWriter());
+    TIniFile ini(StatePath(form), writer);
     PrepareStateFolder(ini.FileName());
     ini.WriteValues({
         {kWindows, kTop, number(top)},

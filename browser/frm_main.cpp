@@ -3,18 +3,22 @@
 #include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolButton>
 
 #include "about/frm_about.h"
-#include "app/help_linkage.h"
-#include "app/state_file.h"
+#include "browser/path_opening.h"
 #include "resources/glyphs.h"
+#include "slideshow/frm_slide.h"
 #include "toolkit/align_layout.h"
 #include "toolkit/application.h"
 #include "toolkit/directory_list_box.h"
@@ -38,11 +42,23 @@ constexpr int SplitterWidth = 4;
 constexpr int DriveBarHeight = 23;
 constexpr int PathBarHeight = 22;
 
+const QString kThumbLimitMessage = QStringLiteral("サムネイルに表示できる画像は300枚までです。");
+const QString kSelectedSuffix = QStringLiteral(" 個の画像ファイルを選択");
+
 TPanel* NewPanel(QWidget* parent, const char* name) {
     auto* panel = new TPanel(parent);
     panel->setObjectName(QLatin1String(name));
     return panel;
 }
+
+// The wait pointer while a rebuild reads files; the event loop does not run meanwhile.
+class TBusyPointer {
+public:
+    TBusyPointer() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~TBusyPointer() { QApplication::restoreOverrideCursor(); }
+    TBusyPointer(const TBusyPointer&) = delete;
+    TBusyPointer& operator=(const TBusyPointer&) = delete;
+};
 
 }  // namespace
 
@@ -117,6 +133,7 @@ void TfrmMain::BuildMenus() {
     mnuHelpA = AddMenuItem(mnuHelp, QStringLiteral("バージョン情報(&A)..."), &TfrmMain::mnuHelpAClick);
 
     windowLayout_->Add(mnuMain, TAlign::Top, mnuMain->sizeHint().height());
+    Views.ShareActions(SharedShortcuts());
 }
 
 void TfrmMain::BuildToolBar() {
@@ -158,11 +175,9 @@ void TfrmMain::BuildStrip() {
     scbGrhContent->resize(0, 0);
     scbGrh->setWidget(scbGrhContent);
     clientLayout_->Add(scbGrh, TAlign::Bottom, StripHeight);
-    On(scbGrh->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { StripScrolled(); });
-}
-
-void TfrmMain::StripScrolled() {
-    Strip.ViewChanged(QRect(scbGrhContent->mapFrom(scbGrh->viewport(), QPoint(0, 0)), scbGrh->viewport()->size()));
+    On(scbGrh->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+        Strip.ViewChanged(QRect(scbGrhContent->mapFrom(scbGrh->viewport(), QPoint(0, 0)), scbGrh->viewport()->size()));
+    });
 }
 
 void TfrmMain::BuildPanes() {
@@ -204,6 +219,13 @@ void TfrmMain::BuildPanes() {
     LinkPanes();
 }
 
+void TfrmMain::LinkPanes() {
+    cboDrv->SetDirList(trvDir);
+    trvDir->SetFileList(lstFile);
+    On(trvDir, &TDirectoryListBox::OnChange, this, [this] { trvDirChange(trvDir); });
+    On(lstFile, &TFileListBox::OnClick, this, [this] { lstFileClick(lstFile); });
+}
+
 void TfrmMain::FormCreate() {
     Application->OnException = [this](QObject* sender, const Exception& error) { IgnoreException(sender, error); };
     intThumbCount = 0;
@@ -211,11 +233,15 @@ void TfrmMain::FormCreate() {
     strAppDir = site_.programFolder.isEmpty() ? QCoreApplication::applicationDirPath() : site_.programFolder;
     if (!strAppDir.endsWith(u'/'))
         strAppDir += u'/';
-    CompleteHelpFilePath(strAppDir);
-    RestoreState(*this);
+    Application->HelpFile = strAppDir + HelpFileName.toString();
+    if (site_.restoreState)
+        site_.restoreState(*this);
 }
 
-void TfrmMain::FormDestroy() { SaveState(*this); }
+void TfrmMain::FormDestroy() {
+    if (site_.saveState)
+        site_.saveState(*this);
+}
 
 void TfrmMain::resizeEvent(QResizeEvent* event) {
     TForm::resizeEvent(event);
@@ -232,22 +258,91 @@ void TfrmMain::AdjustBarWidths() {
     txtPath->resize(pnlPath->width(), txtPath->height());
 }
 
-void TfrmMain::tlbMainEndClick(QObject* sender) { mnuFileXClick(sender); }
-void TfrmMain::tlbMainOpenClick(QObject* sender) { mnuImgOpenClick(sender); }
-void TfrmMain::tlbMainCloseClick(QObject* sender) { mnuImgCClick(sender); }
-void TfrmMain::tlbMainSlideClick(QObject* sender) { mnuSlideOpenClick(sender); }
-
+// Each toolbar button does exactly what its menu item does.
 void TfrmMain::mnuFileXClick(QObject* /*sender*/) { Close(); }
+void TfrmMain::tlbMainEndClick(QObject* /*sender*/) { Close(); }
 
+void TfrmMain::mnuImgOpenClick(QObject* /*sender*/) { Views.OpenAll(Strip); }
+void TfrmMain::tlbMainOpenClick(QObject* /*sender*/) { Views.OpenAll(Strip); }
+
+void TfrmMain::mnuImgCClick(QObject* /*sender*/) { Views.CloseAll(); }
+void TfrmMain::tlbMainCloseClick(QObject* /*sender*/) { Views.CloseAll(); }
+
+void TfrmMain::mnuSlideOpenClick(QObject* /*sender*/) { frmSlide->OpenAtFirstPicture(); }
+void TfrmMain::tlbMainSlideClick(QObject* /*sender*/) { frmSlide->OpenAtFirstPicture(); }
+
+void TfrmMain::mnuHelpHClick(QObject* /*sender*/) { Application->HelpCommand(HELP_CONTENTS, 0); }
+void TfrmMain::mnuHelpCClick(QObject* /*sender*/) { Application->HelpCommand(HELP_FINDER, 0); }
 void TfrmMain::mnuHelpAClick(QObject* /*sender*/) { frmAbout->ShowModal(); }
+
+void TfrmMain::NewImgClick(TImage* sender) { Views.Open(*sender); }
+
+void TfrmMain::trvDirChange(QObject* /*sender*/) {
+    txtPath->setText(trvDir->CurrentFolder());
+    stbMain->showMessage(QStringLiteral("0 個の画像ファイルを選択"));
+}
+
+void TfrmMain::lstFileClick(QObject* /*sender*/) { ShowThumbnails(); }
+
+void TfrmMain::ShowThumbnails() {
+    bool complete = true;
+    {
+        TBusyPointer busy;
+        Views.CloseAll();
+        complete = Strip.Rebuild(*scbGrh, SelectedPaths(), [this](TImage* sender) { NewImgClick(sender); });
+    }
+    if (!complete)
+        Application->MessageBox(kThumbLimitMessage);
+    stbMain->showMessage(QString::number(Strip.intThumbCount) + kSelectedSuffix);
+}
+
+// The selected files in list order. No normalisation: a file in "/" gets two
+// separators in a row.
+QStringList TfrmMain::SelectedPaths() const {
+    QStringList paths;
+    const int items = lstFile->count();
+    for (int k = 0; k < items; ++k) {
+        const QListWidgetItem* entry = lstFile->item(k);
+        if (entry->isSelected())
+            paths << trvDir->CurrentFolder() + u'/' + entry->text();
+    }
+    return paths;
+}
+
+void TfrmMain::OpenPaths(const QStringList& paths) { OpenPathsIn(*trvDir, *lstFile, paths); }
+
+void TfrmMain::FormDragOver(QDragMoveEvent* event) { TakeDrop(event); }
+
+void TfrmMain::FormDragDrop(QDropEvent* event) {
+    if (!TakeDrop(event))
+        return;
+    // After the drop is over: the file manager waits for its end, and building
+    // the strip may bring up the limit message.
+    const QStringList existing = ExistingDroppedPaths(event);
+    QTimer::singleShot(0, this, [this, existing] { Guard(this, [&] { OpenPaths(existing); }); });
+}
+
+void TfrmMain::dragEnterEvent(QDragEnterEvent* event) {
+    Guard(this, [&] { FormDragOver(event); });
+}
+
+void TfrmMain::dragMoveEvent(QDragMoveEvent* event) {
+    Guard(this, [&] { FormDragOver(event); });
+}
+
+void TfrmMain::dropEvent(QDropEvent* event) {
+    Guard(this, [&] { FormDragDrop(event); });
+}
 
 // A modal window (slide show, interval dialog, about box, message box) holds
 // the program; until it closes the main menu's commands wait.
 bool TfrmMain::ShortcutsAccepted() const { return isEnabled() && !QApplication::activeModalWidget(); }
 
+QList<QAction*> TfrmMain::SharedShortcuts() const { return {mnuImgOpen, mnuImgC, mnuSlideOpen}; }
+
 void TfrmMain::ShareShortcutsWith(QWidget* window) {
     if (window)
-        window->addActions({mnuImgOpen, mnuImgC, mnuSlideOpen});
+        window->addActions(SharedShortcuts());
 }
 
 // Nothing reaches the user; the error is only traced.

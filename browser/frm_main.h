@@ -5,9 +5,10 @@
 #include <array>
 #include <cstdint>
 
+#include "browser/picture_windows.h"
 #include "browser/program_site.h"
-#include "browser/thumb_strip.h"
-#include "toolkit/exceptions.h"
+#include "errors/exceptions.h"
+#include "strip/thumb_strip.h"
 #include "toolkit/directory_list_box.h"
 #include "toolkit/drive_combo_box.h"
 #include "toolkit/file_list_box.h"
@@ -31,7 +32,7 @@ class TImage;
 class TfrmMain : public TForm {
     Q_OBJECT
 public:
-    static constexpr int MaxPictures = 300;
+    static constexpr int MaxPictures = TPictureWindows::MaxPictures;
 
     explicit TfrmMain(TProgramSite site = {});
     ~TfrmMain() override;
@@ -74,17 +75,13 @@ public:
     // Opens one picture window for the thumbnail sender.
     void NewImgClick(TImage* sender);
 
-    // Opens what the command line or a drop names (existing, absolute paths):
-    // a first path that is a folder is entered; picture files enter the first
-    // file's folder and select those of the files that lie in it, as if the
-    // user had selected them.
+    // Opens what the command line or a drop names (existing, absolute paths),
+    // as OpenPathsIn (path_opening.h) describes.
     void OpenPaths(const QStringList& paths);
     // Files and folders dragged from a file manager are taken; anything else
     // is refused.
     void FormDragOver(QDragMoveEvent* event);
     void FormDragDrop(QDropEvent* event);
-
-    const TIniFile::TContentsWriter& StateWriter() const { return site_.stateWriter; }
 
 signals:
     // A menu item's command is about to run (its handler follows). For tests.
@@ -102,10 +99,11 @@ private:
     void BuildToolBar();
     void BuildPanes();
     void BuildStrip();
-    void StripScrolled();
     void LinkPanes();
     QAction* AddMenuItem(QMenu* menu, const QString& caption, void (TfrmMain::*handler)(QObject*));
     bool ShortcutsAccepted() const;
+    QList<QAction*> SharedShortcuts() const;
+    QStringList SelectedPaths() const;
 
     TAlignLayout* windowLayout_ = nullptr;  // menu bar and client area
     TAlignLayout* clientLayout_ = nullptr;  // the elements of the client area
@@ -156,9 +154,11 @@ public:
 public:  // read by the slide show window and by tests
     // The thumbnail strip's boxes; imgThumb and intThumbCount are its fields.
     TThumbStrip Strip;
-    std::array<TForm*, MaxPictures> frmView{};
+    // The picture windows; frmView and intViewCount are its fields.
+    TPictureWindows Views{this};
+    std::array<TForm*, MaxPictures>& frmView = Views.frmView;
     std::int32_t& intThumbCount = Strip.intThumbCount;
-    std::int32_t intViewCount = 0;
+    std::int32_t& intViewCount = Views.intViewCount;
     QString strAppDir;
     std::array<TImage*, MaxPictures>& imgThumb = Strip.imgThumb;
 };

@@ -1,12 +1,12 @@
-// Picture windows opened from the thumbnail strip, and the commands that open
-// and free them all.
+#include "browser/picture_windows.h"
+
 #include <QPointer>
 #include <QTimer>
 #include <deque>
 #include <memory>
 
-#include "browser/frm_main.h"
 #include "browser/picture_window.h"
+#include "strip/thumb_strip.h"
 #include "toolkit/application.h"
 #include "toolkit/image.h"
 
@@ -45,17 +45,17 @@ void HoldBack(QWidget* window, const TWaitingWindows& waiting) {
 
 }  // namespace
 
-void TfrmMain::NewImgClick(TImage* sender) {
+void TPictureWindows::Open(const TImage& thumbnail) {
     // Hidden windows still count: they are freed only by close-all or a rebuild.
-    if (intViewCount > MaxPictures - 1) {
+    if (IsFull()) {
         Application->MessageBox(kViewLimitMessage);
         return;
     }
-    auto* window = new TPictureWindow(this, *sender);
+    auto* window = new TPictureWindow(owner_, thumbnail);
     // Stored and counted at once, so that close-all frees it whatever happens next.
-    frmView[intViewCount] = window;
+    frmView[static_cast<std::size_t>(intViewCount)] = window;
     ++intViewCount;
-    ShareShortcutsWith(window);
+    window->addActions(shared_);
     window->show();
     window->raise();
     window->activateWindow();
@@ -64,17 +64,17 @@ void TfrmMain::NewImgClick(TImage* sender) {
     window->SetHeight(480);
 }
 
-void TfrmMain::mnuImgOpenClick(QObject* /*sender*/) {
+void TPictureWindows::OpenAll(const TThumbStrip& strip) {
     const auto waiting = std::make_shared<std::deque<QPointer<QWidget>>>();
-    const std::int32_t count = Strip.intThumbCount;
+    const std::int32_t count = strip.intThumbCount;
     bool limitReached = false;
     int opened = 0;
     for (std::int32_t i = 0; i < count && !limitReached; ++i) {
-        limitReached = intViewCount > MaxPictures - 1;
+        limitReached = IsFull();
         if (!limitReached) {
-            NewImgClick(Strip.Thumb(i));
+            Open(*strip.Thumb(i));
             if (++opened > kWindowsPaintedPerTurn)
-                HoldBack(frmView[intViewCount - 1], waiting);
+                HoldBack(frmView[static_cast<std::size_t>(intViewCount - 1)], waiting);
         }
     }
     if (!waiting->empty())
@@ -83,10 +83,10 @@ void TfrmMain::mnuImgOpenClick(QObject* /*sender*/) {
         Application->MessageBox(kViewLimitMessage);
 }
 
-void TfrmMain::mnuImgCClick(QObject* /*sender*/) {
+void TPictureWindows::CloseAll() {
     for (std::int32_t i = 0; i < intViewCount && i < MaxPictures; ++i) {
-        delete frmView[i];
-        frmView[i] = nullptr;
+        delete frmView[static_cast<std::size_t>(i)];
+        frmView[static_cast<std::size_t>(i)] = nullptr;
     }
     intViewCount = 0;
 }

@@ -6,7 +6,7 @@
 
 #include "fuzz/fuzz_check.h"
 #include "picture/bmp_reader.h"
-#include "toolkit/exceptions.h"
+#include "errors/exceptions.h"
 
 namespace {
 // Keeps each input cheap; the full cap is checked by the tests.

@@ -7,7 +7,7 @@
 #include "fuzz/fuzz_check.h"
 #include "picture/jpeg_decoder.h"
 #include "picture/jpeg_image.h"
-#include "toolkit/exceptions.h"
+#include "errors/exceptions.h"
 
 namespace {
 

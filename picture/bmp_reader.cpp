@@ -9,7 +9,7 @@
 #include <new>
 #include <optional>
 
-#include "toolkit/exceptions.h"
+#include "errors/exceptions.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cstdio>  // jpeglib.h needs FILE
 #include <vector>
 
-#include "toolkit/exceptions.h"
+#include "errors/exceptions.h"
 
 extern "C" {
 #include <jerror.h>

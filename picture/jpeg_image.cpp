@@ -5,7 +5,7 @@
 
 #include "picture/jpeg_pixels.h"
 #include "picture/pixel_cache.h"
-#include "toolkit/exceptions.h"
+#include "errors/exceptions.h"
 
 namespace {
 

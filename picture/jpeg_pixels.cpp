@@ -8,7 +8,7 @@
 
 #include "picture/pixel_cache.h"
 #include "picture/stretch_draw.h"
-#include "toolkit/exceptions.h"
+#include "errors/exceptions.h"
 
 extern "C" {
 #include <cstdio>

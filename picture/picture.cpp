@@ -6,7 +6,7 @@
 #include <unistd.h>
 
 #include "picture/file_formats.h"
-#include "toolkit/exceptions.h"
+#include "errors/exceptions.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "browser/frm_main.h"
 #include "resources/glyphs.h"
 #include "slideshow/frm_time.h"
+#include "strip/thumb_strip.h"
 #include "toolkit/application.h"
 #include "toolkit/help_context.h"
 #include "toolkit/image.h"
@@ -25,7 +25,7 @@ constexpr int ScrollBarHeight = 17;
 constexpr int SeparatorWidth = 8;
 }  // namespace
 
-TfrmSlide::TfrmSlide() {
+TfrmSlide::TfrmSlide(const TThumbStrip& strip) : strip_(strip) {
     Position = TPosition::MainFormCenter;
     HelpContext = 2;
     setWindowIcon(AppIcon());
@@ -110,11 +110,24 @@ void TfrmSlide::FormCreate() {
     SetHeight(480);
 }
 
+void TfrmSlide::OpenAtFirstPicture() {
+    const TImage* first = strip_.Thumb(0);
+    if (!first)
+        return;
+    imgSlide->SetPicture(first->Picture());
+    SetCaption(first->Hint());
+    scbSlide->setMinimum(1);
+    scbSlide->setMaximum(strip_.intThumbCount);
+    scbSlide->setValue(1);
+    PrefetchAfter(1);
+    ShowModal();
+}
+
 void TfrmSlide::scbSlideChange(QObject* /*sender*/) {
     const int position = scbSlide->value();
     // Positions outside the strip name no thumbnail (only possible before the
     // first opening has set the range); there is nothing to show then.
-    const TImage* thumbnail = frmMain->Strip.Thumb(position - 1);
+    const TImage* thumbnail = strip_.Thumb(position - 1);
     if (!thumbnail)
         return;
     imgSlide->SetPicture(thumbnail->Picture());
@@ -123,8 +136,8 @@ void TfrmSlide::scbSlideChange(QObject* /*sender*/) {
 }
 
 void TfrmSlide::PrefetchAfter(int position) {
-    const int count = frmMain->Strip.intThumbCount;
-    const TImage* next = count > 0 ? frmMain->Strip.Thumb(position % count) : nullptr;
+    const int count = strip_.intThumbCount;
+    const TImage* next = count > 0 ? strip_.Thumb(position % count) : nullptr;
     prefetch_ = next ? TBoxRender::Prefetch(*next->Picture()) : nullptr;
 }
 
@@ -134,19 +147,28 @@ void TfrmSlide::SetCaption(const QString& path) {
     setWindowTitle(QString(path).replace(QStringLiteral("[*]"), QStringLiteral("[*][*]")));
 }
 
-void TfrmSlide::mnuFileRClick(QObject* /*sender*/) {
+// Each toolbar button does exactly what its menu item does.
+void TfrmSlide::mnuFileRClick(QObject* /*sender*/) { StartShow(); }
+void TfrmSlide::tlbMainSlideClick(QObject* /*sender*/) { StartShow(); }
+
+void TfrmSlide::mnuFileTClick(QObject* /*sender*/) { timSlide->SetEnabled(false); }
+void TfrmSlide::tlbMainStopClick(QObject* /*sender*/) { timSlide->SetEnabled(false); }
+
+void TfrmSlide::mnuViewTClick(QObject* /*sender*/) { ChooseInterval(); }
+void TfrmSlide::tlbMainTimeClick(QObject* /*sender*/) { ChooseInterval(); }
+
+void TfrmSlide::mnuFileCClick(QObject* /*sender*/) { Close(); }
+void TfrmSlide::tlbMainCloseClick(QObject* /*sender*/) { Close(); }
+
+void TfrmSlide::StartShow() {
     timSlide->SetEnabled(true);
     timSlide->SetInterval(intSlideTime * 1000);
 }
 
-void TfrmSlide::mnuFileTClick(QObject* /*sender*/) { timSlide->SetEnabled(false); }
-
-void TfrmSlide::mnuViewTClick(QObject* /*sender*/) {
+void TfrmSlide::ChooseInterval() {
     timSlide->SetEnabled(false);
     frmTime->ShowModal();
 }
-
-void TfrmSlide::mnuFileCClick(QObject* /*sender*/) { Close(); }
 
 void TfrmSlide::timSlideTimer(QObject* /*sender*/) {
     scbSlide->setValue(intSlideNext);
@@ -154,11 +176,6 @@ void TfrmSlide::timSlideTimer(QObject* /*sender*/) {
     if (intSlideNext > scbSlide->maximum())
         intSlideNext = 1;
 }
-
-void TfrmSlide::tlbMainCloseClick(QObject* sender) { mnuFileCClick(sender); }
-void TfrmSlide::tlbMainSlideClick(QObject* sender) { mnuFileRClick(sender); }
-void TfrmSlide::tlbMainStopClick(QObject* sender) { mnuFileTClick(sender); }
-void TfrmSlide::tlbMainTimeClick(QObject* sender) { mnuViewTClick(sender); }
 
 void TfrmSlide::FormClose() {
     timSlide->SetEnabled(false);

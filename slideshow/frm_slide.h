@@ -15,14 +15,19 @@ class QMenuBar;
 class QScrollBar;
 class QToolButton;
 class TImage;
+class TThumbStrip;
 class TTimer;
 class TToolBar;
 
 class TfrmSlide : public TForm {
     Q_OBJECT
 public:
-    TfrmSlide();
+    // strip: the main window's thumbnail strip, whose pictures it shows.
+    explicit TfrmSlide(const TThumbStrip& strip);
     void FormCreate();
+    // Shows the strip's first picture, with the scroll bar over the whole
+    // strip, and opens the window modally; nothing while the strip is empty.
+    void OpenAtFirstPicture();
     // The caption: the full path of the picture shown.
     void SetCaption(const QString& path);
 
@@ -71,9 +76,13 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    TDecodeTicketPtr prefetch_;
     void BuildMenu();
     void BuildToolBar();
+    void StartShow();
+    void ChooseInterval();
+
+    const TThumbStrip& strip_;
+    TDecodeTicketPtr prefetch_;
 };
 
 extern TfrmSlide* frmSlide;

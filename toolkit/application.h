@@ -10,7 +10,7 @@
 #include <type_traits>
 #include <utility>
 
-#include "toolkit/exceptions.h"
+#include "errors/exceptions.h"
 
 class QDialog;
 class TForm;

@@ -7,7 +7,7 @@
 #include <memory>
 #include <typeinfo>
 
-#include "toolkit/exceptions.h"
+#include "errors/exceptions.h"
 
 // Info messages stay off until a logging rule turns them on.
 Q_LOGGING_CATEGORY(lcQuimblyErrors, "quimbly.errors", QtWarningMsg)

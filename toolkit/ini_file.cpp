@@ -14,7 +14,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "toolkit/exceptions.h"
+#include "errors/exceptions.h"
 
 // ---------------------------------------------------------------------------
 // Integer rule

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "toolkit/application.h"
-#include "toolkit/exceptions.h"
+#include "errors/exceptions.h"
 
 TTimer::TTimer(QObject* owner) : QObject(owner) {
     // Slides of one second should change exactly one second apart.

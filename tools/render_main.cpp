@@ -9,7 +9,7 @@
 #include "picture/picture.h"
 #include "tools/render_modes.h"
 #include "tools/render_output.h"
-#include "toolkit/exceptions.h"
+#include "errors/exceptions.h"
 
 namespace {
 

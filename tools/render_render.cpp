@@ -5,7 +5,7 @@
 
 #include "picture/box_paint.h"
 #include "picture/picture.h"
-#include "toolkit/exceptions.h"
+#include "errors/exceptions.h"
 #include "tools/render_modes.h"
 #include "tools/render_output.h"
 #include "tools/render_place.h"

@@ -8,7 +8,7 @@
 
 #include "picture/bmp_reader.h"
 #include "tests/support/bmp_fixtures.h"
-#include "toolkit/exceptions.h"
+#include "errors/exceptions.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "picture/pixel_cache.h"
 #include "picture/stretch_draw.h"
 #include "tests/support/jpeg_fixtures.h"
-#include "toolkit/exceptions.h"
+#include "errors/exceptions.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "picture/jpeg_image.h"
 #include "tests/support/jpeg_fixtures.h"
-#include "toolkit/exceptions.h"
+#include "errors/exceptions.h"
 
 namespace {
 

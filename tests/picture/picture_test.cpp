@@ -14,7 +14,7 @@
 #include "picture/picture.h"
 #include "tests/support/app_fixture.h"
 #include "tests/support/jpeg_fixtures.h"
-#include "toolkit/exceptions.h"
+#include "errors/exceptions.h"
 
 extern "C" {
 #include <jerror.h>

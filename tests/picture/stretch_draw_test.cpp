@@ -14,7 +14,7 @@
 #include "picture/picture.h"
 #include "picture/stretch_draw.h"
 #include "tests/support/bmp_fixtures.h"
-#include "toolkit/exceptions.h"
+#include "errors/exceptions.h"
 
 namespace {
 

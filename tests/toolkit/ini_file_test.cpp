@@ -6,7 +6,7 @@
 #include <QTemporaryDir>
 #include <sys/stat.h>
 
-#include "toolkit/exceptions.h"
+#include "errors/exceptions.h"
 #include "toolkit/ini_file.h"
 #include "tests/support/interrupted_write.h"
 

@@ -2,7 +2,7 @@
 
 #include <QTest>
 
-#include "toolkit/exceptions.h"
+#include "errors/exceptions.h"
 #include "toolkit/timer.h"
 
 namespace {

@@ -1,13 +1,10 @@
-// Paths from the command line or dropped from a file manager.
-#include <QDragEnterEvent>
+#include "browser/path_opening.h"
+
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QMimeData>
-#include <QTimer>
 #include <QUrl>
 
-#include "browser/frm_main.h"
-#include "toolkit/application.h"
 #include "toolkit/directory_list_box.h"
 #include "toolkit/file_list_box.h"
 
@@ -46,6 +43,27 @@ Qt::DropAction HarmlessAction(Qt::DropActions offered) {
     return Qt::IgnoreAction;
 }
 
+}  // namespace
+
+void OpenPathsIn(TDirectoryListBox& folders, TFileListBox& files, const QStringList& paths) {
+    if (paths.isEmpty())
+        return;
+    const QFileInfo first(paths.first());
+    if (first.isDir()) {
+        folders.SetCurrentFolder(first.absoluteFilePath());
+        return;
+    }
+    const QString folder = EnterableFolder(first.absolutePath());
+    if (folder.isEmpty())
+        return;
+    if (folders.CurrentFolder() == folder)
+        files.Read();  // files may have come since the list was read
+    else
+        folders.SetCurrentFolder(folder);
+    if (folders.CurrentFolder() == folder)
+        files.SelectNames(FileNamesIn(folder, paths));
+}
+
 bool TakeDrop(QDropEvent* event) {
     const Qt::DropAction action = HarmlessAction(event->possibleActions());
     if (action == Qt::IgnoreAction || DroppedPaths(event->mimeData()).isEmpty()) {
@@ -57,49 +75,10 @@ bool TakeDrop(QDropEvent* event) {
     return true;
 }
 
-}  // namespace
-
-void TfrmMain::OpenPaths(const QStringList& paths) {
-    if (paths.isEmpty())
-        return;
-    const QFileInfo first(paths.first());
-    if (first.isDir()) {
-        trvDir->SetCurrentFolder(first.absoluteFilePath());
-        return;
-    }
-    const QString folder = EnterableFolder(first.absolutePath());
-    if (folder.isEmpty())
-        return;
-    if (trvDir->CurrentFolder() == folder)
-        lstFile->Read();  // files may have come since the list was read
-    else
-        trvDir->SetCurrentFolder(folder);
-    if (trvDir->CurrentFolder() == folder)
-        lstFile->SelectNames(FileNamesIn(folder, paths));
-}
-
-void TfrmMain::FormDragOver(QDragMoveEvent* event) { TakeDrop(event); }
-
-void TfrmMain::FormDragDrop(QDropEvent* event) {
-    if (!TakeDrop(event))
-        return;
+QStringList ExistingDroppedPaths(const QDropEvent* event) {
     QStringList existing;
     for (const QString& path : DroppedPaths(event->mimeData()))
         if (QFileInfo::exists(path))
             existing << path;
-    // After the drop is over: the file manager waits for its end, and building
-    // the strip may bring up the limit message.
-    QTimer::singleShot(0, this, [this, existing] { Guard(this, [&] { OpenPaths(existing); }); });
-}
-
-void TfrmMain::dragEnterEvent(QDragEnterEvent* event) {
-    Guard(this, [&] { FormDragOver(event); });
-}
-
-void TfrmMain::dragMoveEvent(QDragMoveEvent* event) {
-    Guard(this, [&] { FormDragOver(event); });
-}
-
-void TfrmMain::dropEvent(QDropEvent* event) {
-    Guard(this, [&] { FormDragDrop(event); });
+    return existing;
 }

@@ -1,17 +1,22 @@
 #pragma once
-// The thumbnail strip's boxes, in strip order, and their one owner: the slide
-// show and the picture windows ask it for thumbnails, and it lets the boxes
-// scrolled out of view drop the decoding they asked for.
+// The thumbnail strip: its boxes in strip order and their one owner. The main
+// window has it rebuilt from the file selection; the slide show and the
+// picture windows ask it for thumbnails; boxes scrolled out of view drop the
+// decoding they asked for.
 
 #include <QRect>
+#include <QStringList>
 #include <array>
 #include <cstdint>
+#include <functional>
 
+class QScrollArea;
 class TImage;
 
 class TThumbStrip {
 public:
     static constexpr int MaxThumbs = 300;
+    using TClickHandler = std::function<void(TImage* sender)>;
 
     TThumbStrip() = default;
     TThumbStrip(const TThumbStrip&) = delete;
@@ -28,6 +33,13 @@ public:
     bool IsFull() const { return intThumbCount > MaxThumbs - 1; }
     // Frees every thumbnail.
     void FreeAll();
+
+    // Frees every thumbnail, then gives each path its box in view's content,
+    // loaded from the file (one that cannot be read keeps its empty box) and
+    // running onClick when clicked, until the strip is full. False when it
+    // is full, even if the 300th box was the last path's.
+    bool Rebuild(QScrollArea& view, const QStringList& paths, const TClickHandler& onClick);
+
     // visible: the part of the strip in view, in the holder's coordinates.
     // Thumbnails outside it drop their pending decoding; they ask again when
     // they are painted.

@@ -1,0 +1,97 @@
+#include "strip/thumb_strip.h"
+
+#include <QScrollArea>
+#include <QScrollBar>
+
+#include "errors/exceptions.h"
+#include "toolkit/error_log.h"
+#include "toolkit/image.h"
+
+namespace {
+
+constexpr int kThumbPitch = 168;  // from one box's left edge to the next one's
+constexpr int kThumbMargin = 8;   // before the first box and above the boxes
+constexpr int kThumbWidth = 160;
+constexpr int kThumbHeight = 120;
+constexpr int kStripHeight = 128;
+
+// The content is exactly as large as the thumbnails need; the scroll box shows
+// a scroll bar only while that exceeds what is visible.
+void SetStripExtent(QWidget& holder, int thumbnails) {
+    holder.resize(kThumbPitch * thumbnails, thumbnails > 0 ? kStripHeight : 0);
+}
+
+TImage* NewThumbnail(QWidget& holder, int n, const QString& path, const TThumbStrip::TClickHandler& onClick) {
+    auto* box = new TImage(&holder);
+    box->setGeometry(n * kThumbPitch + kThumbMargin, kThumbMargin, kThumbWidth, kThumbHeight);
+    box->SetProportional(true);
+    box->SetCenter(true);
+    box->setCursor(Qt::PointingHandCursor);
+    box->SetHint(path);
+    box->OnClick = onClick;
+    box->show();
+    return box;
+}
+
+void LoadThumbnail(TImage& box, const QString& path) {
+    // The one place that drops a load error on purpose: a file that cannot be
+    // read keeps its empty box in the strip, counted like the others, and the
+    // walk goes on with the next file.
+    try {
+        box.Picture()->LoadFromFile(path);
+    } catch (const Exception& e) {
+        LogDroppedError(&box, e, path);
+    } catch (const std::bad_alloc& e) {
+        LogDroppedError(&box, e, path);
+    }
+}
+
+}  // namespace
+
+TImage* TThumbStrip::Thumb(int i) const {
+    return i >= 0 && i < intThumbCount && i < MaxThumbs ? imgThumb[static_cast<std::size_t>(i)] : nullptr;
+}
+
+bool TThumbStrip::Append(TImage* box) {
+    if (IsFull())
+        return false;
+    imgThumb[static_cast<std::size_t>(intThumbCount)] = box;
+    ++intThumbCount;
+    return true;
+}
+
+void TThumbStrip::FreeAll() {
+    for (std::int32_t i = 0; i < intThumbCount && i < MaxThumbs; ++i) {
+        delete imgThumb[static_cast<std::size_t>(i)];
+        imgThumb[static_cast<std::size_t>(i)] = nullptr;
+    }
+    intThumbCount = 0;
+}
+
+bool TThumbStrip::Rebuild(QScrollArea& view, const QStringList& paths, const TClickHandler& onClick) {
+    FreeAll();
+    QWidget& holder = *view.widget();
+    SetStripExtent(holder, 0);
+    view.horizontalScrollBar()->setValue(0);
+    view.verticalScrollBar()->setValue(0);
+
+    for (const QString& path : paths) {
+        TImage* box = NewThumbnail(holder, intThumbCount, path, onClick);
+        // Counted as soon as it is in the strip, so that strip, imgThumb and
+        // intThumbCount agree whatever happens next.
+        Append(box);
+        LoadThumbnail(*box, path);
+        if (IsFull())
+            break;
+    }
+    SetStripExtent(holder, intThumbCount);
+    return !IsFull();
+}
+
+void TThumbStrip::ViewChanged(const QRect& visible) const {
+    for (std::int32_t i = 0; i < intThumbCount && i < MaxThumbs; ++i) {
+        TImage* box = imgThumb[static_cast<std::size_t>(i)];
+        if (box && !box->geometry().intersects(visible))
+            box->DropPendingDecoding();
+    }
+}
