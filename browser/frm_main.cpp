@@ -197,7 +197,7 @@ void TfrmMain::BuildPanes() {
 
     splMain = new TSplitter(ClientArea, clientLayout_, SplitterWidth);
     splMain->setObjectName(QStringLiteral("splMain"));
-    On(splMain, &TSplitter::moved, this, [this] { splMainMoved(splMain); });
+    splMain->OnMoved = [this] { splMainMoved(splMain); };
 
     pnlList = NewPanel(ClientArea, "pnlList");
     clientLayout_->Add(pnlList, TAlign::Client);
@@ -222,8 +222,8 @@ void TfrmMain::BuildPanes() {
 void TfrmMain::LinkPanes() {
     cboDrv->SetDirList(trvDir);
     trvDir->SetFileList(lstFile);
-    On(trvDir, &TDirectoryListBox::OnChange, this, [this] { trvDirChange(trvDir); });
-    On(lstFile, &TFileListBox::OnClick, this, [this] { lstFileClick(lstFile); });
+    trvDir->OnChange = [this] { trvDirChange(trvDir); };
+    lstFile->OnClick = [this] { lstFileClick(lstFile); };
 }
 
 void TfrmMain::FormCreate() {

@@ -65,7 +65,20 @@ void Guard(QObject* sender, F&& handler) noexcept {
     }
 }
 
-// Connects a signal to a handler that runs inside Guard with the sender. The
+// Runs an element's event handler (OnClick, OnChange, ...), when one is set,
+// inside Guard with the element as sender. A copy runs, so that the handler may
+// replace itself or free the element.
+template <class Handler, class... Arguments>
+void RunHandler(QObject* sender, const Handler& handler, Arguments... arguments) noexcept {
+    Guard(sender, [&] {
+        if (!handler)
+            return;
+        const Handler copy = handler;
+        copy(arguments...);
+    });
+}
+
+// Connects a Qt signal to a handler that runs inside Guard with the sender. The
 // handler takes the signal's arguments or none.
 template <class Sender, class Signal, class F>
 QMetaObject::Connection On(Sender* sender, Signal signal, QObject* context, F handler) {

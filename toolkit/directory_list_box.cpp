@@ -155,7 +155,7 @@ void TDirectoryListBox::Enter(const QString& folder) {
 void TDirectoryListBox::RunChangeSequence() {
     if (fileList_)
         fileList_->SetDirectory(currentFolder_);
-    emit OnChange();
+    RunHandler(this, OnChange);
 }
 
 void TDirectoryListBox::AddRow(const QString& name, const QString& folder, TRowKind kind, int glyphLeft) {

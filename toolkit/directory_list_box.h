@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 class TDriveComboBox;
 class TFileListBox;
@@ -40,8 +41,8 @@ public:
     QString RowFolder(int row) const;
     int GlyphLeft(int row) const;
 
-signals:
-    void OnChange();
+    // Runs after every change of the current folder, once the file list follows it.
+    std::function<void()> OnChange;
 
 protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;

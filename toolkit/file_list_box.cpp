@@ -129,7 +129,7 @@ void TFileListBox::ReportUserChange() {
     if (now == baseline_)
         return;
     baseline_ = std::move(now);
-    emit OnClick();
+    RunHandler(this, OnClick);
 }
 
 // A click or a drag over several entries is reported once, when the button is released.

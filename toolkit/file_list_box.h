@@ -6,6 +6,7 @@
 #include <QListWidget>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <vector>
 
 class TFileListBox : public QListWidget {
@@ -32,8 +33,8 @@ public:
     // OnClick fires when the selection differs from the one last reported.
     void SelectNames(const QStringList& names);
 
-signals:
-    void OnClick();
+    // Runs after every selection change the user makes.
+    std::function<void()> OnClick;
 
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -42,7 +43,7 @@ protected:
 
 private:
     std::vector<int> SelectedRows() const;
-    // Fires OnClick when the selection differs from the one last reported or read.
+    // Runs OnClick when the selection differs from the one last reported or read.
     void ReportUserChange();
 
     QString mask_;

@@ -109,9 +109,6 @@ void TImage::mouseReleaseEvent(QMouseEvent* event) {
         return QWidget::mouseReleaseEvent(event);
     const bool clicked = pressed_ && rect().contains(event->position().toPoint());
     pressed_ = false;
-    if (!clicked || !OnClick)
-        return;
-    // The handler may free this box (a rebuilt strip): run a copy of it.
-    const auto handler = OnClick;
-    Guard(this, [&] { handler(this); });
+    if (clicked)
+        RunHandler(this, OnClick, this);
 }

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "toolkit/align_layout.h"
+#include "toolkit/application.h"
 
 namespace {
 
@@ -95,16 +96,16 @@ void TSplitter::mouseReleaseEvent(QMouseEvent* event) {
     if (newSize_ != oldSize_) {
         layout_->SetExtent(control_, newSize_);
         oldSize_ = newSize_;
-        emit moved();
+        RunHandler(this, OnMoved);
     }
     StopSizing();
-    emit moved();
+    RunHandler(this, OnMoved);
 }
 
 void TSplitter::keyPressEvent(QKeyEvent* event) {
     if (control_ && event->key() == Qt::Key_Escape) {
         StopSizing();
-        emit moved();
+        RunHandler(this, OnMoved);
         return;
     }
     QWidget::keyPressEvent(event);

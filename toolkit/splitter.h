@@ -6,6 +6,7 @@
 // element on the right always keeps at least 30 pixels. Esc cancels a drag.
 
 #include <QWidget>
+#include <functional>
 
 class TAlignLayout;
 
@@ -24,9 +25,8 @@ public:
     // The hatched line shown during a drag (hidden otherwise).
     QWidget* Line() const { return line_; }
 
-signals:
     // After a drag: once when the element's width changed, and once more when the drag ends.
-    void moved();
+    std::function<void()> OnMoved;
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;

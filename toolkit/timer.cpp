@@ -42,10 +42,4 @@ void TTimer::Restart() {
         throw EOSError(QStringLiteral("使用できるタイマーが不足しています"));
 }
 
-void TTimer::Tick() {
-    Guard(this, [this] {
-        if (onTimer_)
-            onTimer_();
-    });
-    emit ticked();
-}
+void TTimer::Tick() { RunHandler(this, onTimer_); }

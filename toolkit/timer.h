@@ -22,14 +22,11 @@ public:
 
     // Runs inside the guard on every tick.
     void SetOnTimer(std::function<void()> handler);
+    const std::function<void()>& OnTimer() const { return onTimer_; }
 
     // Milliseconds until the next tick; -1 while the timer does not tick.
     int RemainingTime() const;
     bool IsTicking() const { return timer_.isActive(); }
-
-signals:
-    // After each tick's handler has run (also when it failed).
-    void ticked();
 
 private:
     void Restart();

@@ -22,6 +22,7 @@
 #include "resources/glyphs.h"
 #include "slideshow/frm_slide.h"
 #include "tests/support/app_fixture.h"
+#include "tests/support/counted_handler.h"
 #include "tests/support/screenshots.h"
 #include "toolkit/application.h"
 #include "toolkit/splitter.h"
@@ -168,7 +169,7 @@ TEST_F(MainWindowTest, DesignOuterSizeAndMinimumHoldForProgramAndUser) {
 TEST_F(MainWindowTest, SplitterLineFollowsThePointerWhileThePanesWait) {
     SetClientSize(392, 254);
     int moves = 0;
-    QObject::connect(frmMain->splMain, &TSplitter::moved, [&] { ++moves; });
+    const TCountedHandler counted(frmMain->splMain->OnMoved, moves);
     PressSplitter();
     MoveSplitter(40);
     EXPECT_TRUE(frmMain->splMain->Dragging());
@@ -196,7 +197,7 @@ TEST_F(MainWindowTest, SplitterLineFollowsThePointerWhileThePanesWait) {
 TEST_F(MainWindowTest, EscCancelsASplitterDrag) {
     SetClientSize(392, 254);
     int moves = 0;
-    QObject::connect(frmMain->splMain, &TSplitter::moved, [&] { ++moves; });
+    const TCountedHandler counted(frmMain->splMain->OnMoved, moves);
     PressSplitter();
     MoveSplitter(60);
     QTest::keyClick(frmMain->splMain, Qt::Key_Escape);

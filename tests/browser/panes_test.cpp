@@ -4,12 +4,12 @@
 
 #include <QDir>
 #include <QLineEdit>
-#include <QSignalSpy>
 #include <QStatusBar>
 #include <QTest>
 
 #include "browser/frm_main.h"
 #include "tests/support/app_fixture.h"
+#include "tests/support/counted_handler.h"
 #include "tests/toolkit/pane_tree.h"
 #include "toolkit/directory_list_box.h"
 #include "toolkit/drive_combo_box.h"
@@ -86,10 +86,11 @@ TEST_F(PanesTest, ListsAreLinkedAndStartInTheProcessFolder) {
 }
 
 TEST_F(PanesTest, EnteringAnotherFolderEmptiesTheSelectionAndResetsTheStatusText) {
-    QSignalSpy clicks(frmMain->lstFile, &TFileListBox::OnClick);
+    int clicks = 0;
+    const TCountedHandler counted(frmMain->lstFile->OnClick, clicks);
     ClickFile(0);
     ClickFile(2, Qt::ShiftModifier);
-    EXPECT_EQ(clicks.count(), 2);
+    EXPECT_EQ(clicks, 2);
     // Each click rebuilt the strip from the selection.
     const int thumbs = frmMain->intThumbCount;
     EXPECT_EQ(thumbs, 3);
@@ -100,7 +101,7 @@ TEST_F(PanesTest, EnteringAnotherFolderEmptiesTheSelectionAndResetsTheStatusText
     EXPECT_EQ(StatusText(), NoneSelected);
     EXPECT_EQ(Entries(), QStringList{"d.jpg"});
     EXPECT_TRUE(frmMain->lstFile->selectedItems().isEmpty());
-    EXPECT_EQ(clicks.count(), 2);  // a re-read is no click
+    EXPECT_EQ(clicks, 2);  // a re-read is no click
     EXPECT_EQ(frmMain->intThumbCount, thumbs);
 }
 

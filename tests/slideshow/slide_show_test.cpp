@@ -34,15 +34,17 @@ struct Tick {
 // no tick comes after the test has looked.
 class TickRecorder {
 public:
-    explicit TickRecorder(int wanted) : wanted_(wanted) {
-        connection_ = QObject::connect(frmSlide->timSlide, &TTimer::ticked, [this] {
+    // The window's own tick handler keeps running, before each record.
+    explicit TickRecorder(int wanted) : wanted_(wanted), kept_(frmSlide->timSlide->OnTimer()) {
+        frmSlide->timSlide->SetOnTimer([this] {
+            kept_();
             ticks.push_back({frmSlide->imgSlide->Picture()->Width(), frmSlide->windowHandle()->title(),
                              frmSlide->intSlideNext});
             if (static_cast<int>(ticks.size()) >= wanted_)
                 frmSlide->mnuFileTClick(frmSlide);
         });
     }
-    ~TickRecorder() { QObject::disconnect(connection_); }
+    ~TickRecorder() { frmSlide->timSlide->SetOnTimer(kept_); }
     bool Wait() {
         return QTest::qWaitFor([this] { return static_cast<int>(ticks.size()) >= wanted_; }, 10000);
     }
@@ -50,7 +52,7 @@ public:
 
 private:
     int wanted_;
-    QMetaObject::Connection connection_;
+    std::function<void()> kept_;
 };
 
 // Starts the show by its command, then shortens the period so that the test

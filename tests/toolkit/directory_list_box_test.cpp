@@ -50,10 +50,10 @@ protected:
         list.SetFileList(&files);
         files.SetMask("*.bmp;*.jpg;*.jpeg");
         list.SetCurrentFolder(tree.Path("photos"));
-        On(&list, &TDirectoryListBox::OnChange, &list, [this] {
+        list.OnChange = [this] {
             ++changes;
             filesAtChange = files.count();
-        });
+        };
         list.resize(300, 400);
     }
     void ShowList() {

@@ -118,7 +118,7 @@ protected:
         list.resize(200, 120);
         list.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
-        On(&list, &TFileListBox::OnClick, &list, [this] { ++clicks; });
+        list.OnClick = [this] { ++clicks; };
     }
     QPoint RowPoint(int row) const { return list.visualItemRect(list.item(row)).center(); }
     void Click(int row, Qt::KeyboardModifiers modifiers = {}) {

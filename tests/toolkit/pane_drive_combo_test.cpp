@@ -28,7 +28,7 @@ protected:
         list.SetFileList(&files);
         list.SetCurrentFolder(tree.Path("home/photos"));
         combo->SetDirList(&list);
-        On(&list, &TDirectoryListBox::OnChange, &list, [this] { ++changes; });
+        list.OnChange = [this] { ++changes; };
     }
     static constexpr int Root = 0;
     static constexpr int Stick = 1;

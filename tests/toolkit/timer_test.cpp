@@ -75,8 +75,6 @@ TEST(TimerTest, OnlyRealChangesRestartTheCountdown) {
 TEST(TimerTest, AFailingHandlerDoesNotStopTheTimer) {
     TTimer timer;
     int ticks = 0;
-    int observed = 0;
-    QObject::connect(&timer, &TTimer::ticked, [&] { ++observed; });
     timer.SetOnTimer([&] {
         ++ticks;
         throw EAbort();
@@ -85,5 +83,4 @@ TEST(TimerTest, AFailingHandlerDoesNotStopTheTimer) {
     timer.SetEnabled(true);
     EXPECT_TRUE(QTest::qWaitFor([&] { return ticks >= 2; }, 5000));
     EXPECT_TRUE(timer.Enabled());
-    EXPECT_EQ(observed, ticks);
 }
