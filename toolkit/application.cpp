@@ -106,7 +106,7 @@ void TApplication::MessageBox(const QString& text) {
 
 void TApplication::HelpCommand(THelpCommand command, int data) {
     emit helpRequested(HelpFile, command, data);
-    SendHelpRequest(HelpFile, command, data);
+    SendHelpRequest(HelpViewer.isEmpty() ? BundledHelpViewer() : HelpViewer, HelpFile, command, data);
 }
 
 TGuardedApplication::TGuardedApplication(int& argc, char** argv) : QApplication(argc, argv) {}

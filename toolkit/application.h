@@ -28,6 +28,8 @@ public:
 
     QString Title;
     QString HelpFile;
+    // The help viewer program; empty: the one next to the program.
+    QString HelpViewer;
     // Called for every Exception except EAbort once installed; nothing else happens then.
     ExceptionHook OnException;
     // The first window created; closing it ends the program.

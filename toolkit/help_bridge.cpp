@@ -6,19 +6,9 @@
 
 #include "toolkit/application.h"
 
-namespace {
-QString viewerOverride;
-}
+QString BundledHelpViewer() { return QCoreApplication::applicationDirPath() + QStringLiteral("/quimbly-help"); }
 
-QString HelpViewerProgram() {
-    if (!viewerOverride.isEmpty())
-        return viewerOverride;
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/quimbly-help");
-}
-
-void SetHelpViewerProgram(const QString& path) { viewerOverride = path; }
-
-void SendHelpRequest(const QString& helpFile, int command, int data) {
+void SendHelpRequest(const QString& viewer, const QString& helpFile, int command, int data) {
     QStringList arguments{helpFile};
     switch (command) {
     case HELP_CONTENTS:
@@ -35,5 +25,5 @@ void SendHelpRequest(const QString& helpFile, int command, int data) {
     }
     // The viewer starts on its own and outlives nothing of ours; if it cannot
     // start there is nobody to tell, so the result is not looked at.
-    QProcess::startDetached(HelpViewerProgram(), arguments);
+    QProcess::startDetached(viewer, arguments);
 }

@@ -6,9 +6,8 @@
 
 #include <QString>
 
-void SendHelpRequest(const QString& helpFile, int command, int data);
+// viewer: the viewer program to start.
+void SendHelpRequest(const QString& viewer, const QString& helpFile, int command, int data);
 
-// The viewer program: quimbly-help in the running program's folder unless
-// set otherwise (tests point it at the built viewer, or at nothing).
-QString HelpViewerProgram();
-void SetHelpViewerProgram(const QString& path);
+// The viewer that comes with the program: quimbly-help in the running program's folder.
+QString BundledHelpViewer();

@@ -41,12 +41,12 @@ protected:
     void SetUp() override {
         AppFixture::SetUp();
         // No viewer is started from these tests: only the requests count.
-        SetHelpViewerProgram(QStringLiteral("/nonexistent/quimbly-help"));
         // A program folder with a blank and Japanese characters in its name.
         folder_ = programDir_.path() + QStringLiteral("/プログラム フォルダ/");
         ASSERT_TRUE(QDir().mkpath(folder_));
         StartUp({folder_, {}});
         started_ = true;
+        Application->HelpViewer = QStringLiteral("/nonexistent/quimbly-help");
         connection_ = QObject::connect(Application, &TApplication::helpRequested,
                                        [this](const QString& file, int command, int data) {
                                            requests_.push_back({file, command, data});
@@ -55,7 +55,7 @@ protected:
 
     void TearDown() override {
         QObject::disconnect(connection_);
-        SetHelpViewerProgram(QString());
+        Application->HelpViewer.clear();
         AppFixture::TearDown();
     }
 

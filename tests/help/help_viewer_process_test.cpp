@@ -18,16 +18,12 @@
 
 namespace {
 
+const QString kViewer = QStringLiteral(QUIMBLY_BIN_DIR "/quimbly-help");
+
 class HelpViewerProcessTest : public HelpFileFixture {
 protected:
-    void SetUp() override {
-        HelpFileFixture::SetUp();
-        SetHelpViewerProgram(QStringLiteral(QUIMBLY_BIN_DIR "/quimbly-help"));
-    }
-
     void TearDown() override {
         AskHelpViewer(HelpPath(), "quit", 2000);
-        SetHelpViewerProgram(QString());
     }
 
     // Polls the running viewer's state until it satisfies done.
@@ -53,24 +49,24 @@ protected:
 };
 
 TEST_F(HelpViewerProcessTest, OneWindowServesContentsFinderAndContextRequests) {
-    SendHelpRequest(HelpPath(), HELP_CONTENTS, 0);
+    SendHelpRequest(kViewer, HelpPath(), HELP_CONTENTS, 0);
     const QJsonObject contents = WaitForState(Showing("topic", "contents"));
     EXPECT_EQ(contents["title"].toString(), "目次");
     EXPECT_EQ(contents["windowTitle"].toString(), "テスト ヘルプ");
     const qint64 pid = contents["pid"].toInteger();
     ASSERT_GT(pid, 0);
 
-    SendHelpRequest(HelpPath(), HELP_FINDER, 0);
+    SendHelpRequest(kViewer, HelpPath(), HELP_FINDER, 0);
     const QJsonObject finder = WaitForState([](const QJsonObject& s) { return s["view"] == "finder"; });
     EXPECT_EQ(finder["pid"].toInteger(), pid);
     EXPECT_EQ(finder["results"].toArray().size(), 5);
 
-    SendHelpRequest(HelpPath(), HELP_CONTEXT, 2);
+    SendHelpRequest(kViewer, HelpPath(), HELP_CONTEXT, 2);
     const QJsonObject slide = WaitForState(Showing("topic", "slide"));
     EXPECT_EQ(slide["title"].toString(), "スライドショー");
     EXPECT_EQ(slide["pid"].toInteger(), pid);
 
-    SendHelpRequest(HelpPath(), HELP_CONTEXT, 0);
+    SendHelpRequest(kViewer, HelpPath(), HELP_CONTEXT, 0);
     EXPECT_EQ(WaitForState(Showing("topic", "none"))["pid"].toInteger(), pid);
 }
 
@@ -90,7 +86,7 @@ int ViewersFor(const QString& helpFile) {
 
 TEST_F(HelpViewerProcessTest, RequestsInQuickSuccessionEndInOneWindow) {
     for (int context : {1, 2, 3})
-        SendHelpRequest(HelpPath(), HELP_CONTEXT, context);
+        SendHelpRequest(kViewer, HelpPath(), HELP_CONTEXT, context);
     const QJsonObject state = WaitForState([](const QJsonObject& s) { return s["view"] == "topic"; });
     QElapsedTimer clock;
     clock.start();
@@ -107,7 +103,7 @@ TEST_F(HelpViewerProcessTest, MissingOrSpecialHelpFileIsReportedInsideTheViewer)
         if (fifo) {
             ASSERT_EQ(::mkfifo(QFile::encodeName(HelpPath()).constData(), 0600), 0);
         }
-        SendHelpRequest(HelpPath(), HELP_CONTEXT, 1);
+        SendHelpRequest(kViewer, HelpPath(), HELP_CONTEXT, 1);
         const QJsonObject state = WaitForState([](const QJsonObject& s) { return s["view"] == "message"; });
         EXPECT_TRUE(state["error"].toString().contains("見つかりません")) << "fifo " << fifo;
         EXPECT_TRUE(state["error"].toString().contains(HelpPath()));
@@ -116,9 +112,8 @@ TEST_F(HelpViewerProcessTest, MissingOrSpecialHelpFileIsReportedInsideTheViewer)
 }
 
 TEST(HelpBridge, AMissingViewerIsSilent) {
-    SetHelpViewerProgram(QStringLiteral("/nonexistent/quimbly-help"));
-    SendHelpRequest(QStringLiteral("/nonexistent/Quimbly.hlp"), HELP_CONTENTS, 0);
-    SetHelpViewerProgram(QString());
+    SendHelpRequest(QStringLiteral("/nonexistent/quimbly-help"), QStringLiteral("/nonexistent/Quimbly.hlp"),
+                    HELP_CONTENTS, 0);
     SUCCEED();
 }
 

@@ -19,8 +19,8 @@ class SlideHelpTest : public SlideFixture {
 protected:
     void SetUp() override {
         // Only the requests count; no viewer is started.
-        SetHelpViewerProgram(QStringLiteral("/nonexistent/quimbly-help"));
         SlideFixture::SetUp();
+        Application->HelpViewer = QStringLiteral("/nonexistent/quimbly-help");
         connection_ = QObject::connect(Application, &TApplication::helpRequested,
                                        [this](const QString&, int command, int data) {
                                            if (command == HELP_CONTEXT)
@@ -29,8 +29,8 @@ protected:
     }
     void TearDown() override {
         QObject::disconnect(connection_);
+        Application->HelpViewer.clear();
         SlideFixture::TearDown();
-        SetHelpViewerProgram(QString());
     }
     std::vector<int> contexts;
 
