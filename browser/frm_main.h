@@ -42,7 +42,7 @@ public:
     // Runs after the elements have been laid out for the new size.
     void FormResize();
 
-    // Menu commands; each toolbar button calls the one of its menu item.
+    // Menu commands; each toolbar button does what its menu item does.
     void mnuFileXClick(QObject* sender);
     void mnuImgOpenClick(QObject* sender);  // open every thumbnail in a picture window
     void mnuImgCClick(QObject* sender);     // free every picture window
@@ -62,7 +62,8 @@ public:
 
     // Makes the main menu's shortcuts (Ctrl+O, Ctrl+Z, F5) act while window is
     // the active window, as long as the main window is enabled and no modal
-    // window is open. For the picture windows; call once per window.
+    // window is open. Picture windows get them when they open; call once per
+    // other window.
     void ShareShortcutsWith(QWidget* window);
 
     // The folder list entered another folder: path box and status text follow.
