@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "errors/exceptions.h"
+#include "picture/decode_memory.h"
 
 extern "C" {
 #include <jerror.h>
@@ -51,7 +52,19 @@ struct Session {
     bool invertedCmyk;     // Adobe files store CMYK with 0 meaning full ink
     bool rgbOrder;         // 24-bit rows as red, green, blue
     bool mayskip;          // rows the sink does not want may be skipped
+    // The whole-picture arrays libjpeg was asked for, what of them is drawn
+    // from the shared allowance, and the memory manager's own methods.
+    std::uint64_t arrayBytes;
+    std::uint64_t drawnBytes;
+    jvirt_sarray_ptr (*requestSampleArray)(j_common_ptr, int, boolean, JDIMENSION, JDIMENSION, JDIMENSION);
+    jvirt_barray_ptr (*requestBlockArray)(j_common_ptr, int, boolean, JDIMENSION, JDIMENSION, JDIMENSION);
+    void (*realizeArrays)(j_common_ptr);
 };
+
+// libjpeg hands its callbacks the decompressor, the session's first member.
+Session& SessionOf(j_common_ptr cinfo) {
+    return *reinterpret_cast<Session*>(cinfo);
+}
 
 // ---- libjpeg callbacks -----------------------------------------------------
 
@@ -99,6 +112,32 @@ void SkipInputData(j_decompress_ptr cinfo, long count) {
     source->position += std::min(skip, source->size - source->position);
 }
 
+// The arrays are only counted when asked for; their memory comes all at once,
+// when libjpeg realises them, and is drawn from the shared allowance first.
+jvirt_sarray_ptr RequestSampleArray(j_common_ptr cinfo, int pool, boolean preZero, JDIMENSION samplesPerRow,
+                                    JDIMENSION rows, JDIMENSION maxAccess) {
+    Session& s = SessionOf(cinfo);
+    s.arrayBytes += std::uint64_t{samplesPerRow} * rows * sizeof(JSAMPLE);
+    return s.requestSampleArray(cinfo, pool, preZero, samplesPerRow, rows, maxAccess);
+}
+
+jvirt_barray_ptr RequestBlockArray(j_common_ptr cinfo, int pool, boolean preZero, JDIMENSION blocksPerRow,
+                                   JDIMENSION rows, JDIMENSION maxAccess) {
+    Session& s = SessionOf(cinfo);
+    s.arrayBytes += std::uint64_t{blocksPerRow} * rows * sizeof(JBLOCK);
+    return s.requestBlockArray(cinfo, pool, preZero, blocksPerRow, rows, maxAccess);
+}
+
+void RealizeArrays(j_common_ptr cinfo) {
+    Session& s = SessionOf(cinfo);
+    TDecodeMemory& allowance = TDecodeMemory::Shared();
+    // Arrays beyond the allowance fail in libjpeg at once (there is no backing
+    // store); they need not wait for the others first.
+    if (s.arrayBytes > s.drawnBytes && s.arrayBytes <= allowance.Limit())
+        s.drawnBytes += allowance.Draw(s.arrayBytes - s.drawnBytes);
+    s.realizeArrays(cinfo);
+}
+
 void MonitorProgress(j_common_ptr cinfo) {
     if (reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number > kMaxScans)
         ERREXIT(cinfo, JERR_IMAGE_TOO_BIG);
@@ -125,7 +164,14 @@ void Run(Session& session, Step step) {
 
 void Create(Session& s) {
     jpeg_create_decompress(&s.cinfo);
-    s.cinfo.mem->max_memory_to_use = static_cast<long>(kMaxBitmapBytes);
+    jpeg_memory_mgr& memory = *s.cinfo.mem;
+    memory.max_memory_to_use = static_cast<long>(TDecodeMemory::Shared().Limit());
+    s.requestSampleArray = memory.request_virt_sarray;
+    s.requestBlockArray = memory.request_virt_barray;
+    s.realizeArrays = memory.realize_virt_arrays;
+    memory.request_virt_sarray = RequestSampleArray;
+    memory.request_virt_barray = RequestBlockArray;
+    memory.realize_virt_arrays = RealizeArrays;
     s.cinfo.src = &s.source.pub;
     s.cinfo.progress = &s.progress;
 }
@@ -241,7 +287,10 @@ public:
         s.progress.progress_monitor = MonitorProgress;
         Run(s, Create);
     }
-    ~Decoder() { jpeg_destroy_decompress(&session_.cinfo); }
+    ~Decoder() {
+        jpeg_destroy_decompress(&session_.cinfo);
+        TDecodeMemory::Shared().GiveBack(session_.drawnBytes);
+    }
     Decoder(const Decoder&) = delete;
     Decoder& operator=(const Decoder&) = delete;
 
