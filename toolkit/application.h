@@ -80,17 +80,23 @@ void RunHandler(QObject* sender, const Handler& handler, Arguments... arguments)
     });
 }
 
+// Calls handler with the arguments when it takes them, otherwise with none.
+// (A function of its own: clang 14 instantiates both branches of this choice
+// when it is made inside nested lambdas.)
+template <class F, class... Arguments>
+void CallWithArgumentsOrNone(const F& handler, Arguments&... arguments) {
+    if constexpr (std::is_invocable_v<const F&, Arguments&...>)
+        handler(arguments...);
+    else
+        handler();
+}
+
 // Connects a Qt signal to a handler that runs inside Guard with the sender. The
 // handler takes the signal's arguments or none.
 template <class Sender, class Signal, class F>
 QMetaObject::Connection On(Sender* sender, Signal signal, QObject* context, F handler) {
     return QObject::connect(sender, signal, context, [sender, handler](auto&&... args) {
-        Guard(sender, [&] {
-            if constexpr (std::is_invocable_v<const F&, decltype(args)...>)
-                handler(args...);
-            else
-                handler();
-        });
+        Guard(sender, [&] { CallWithArgumentsOrNone(handler, args...); });
     });
 }
 

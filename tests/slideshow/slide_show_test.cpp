@@ -292,7 +292,9 @@ TEST_F(SlideShowTest, ClosingStopsTheShowAndTheNextOpeningFindsItStopped) {
         {"tool bar", [] { QTest::mouseClick(frmSlide->tlbMainClose, Qt::LeftButton); }},
         {"close box", [] { frmSlide->Close(); }},
     };
-    for (const auto& [name, close] : ways) {
+    for (const auto& way : ways) {
+        const char* name = way.first;
+        const std::function<void()>& close = way.second;
         WithSlideShow([&] {
             EXPECT_FALSE(frmSlide->timSlide->Enabled()) << name;
             frmSlide->mnuFileRClick(frmSlide);
