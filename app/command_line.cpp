@@ -6,6 +6,8 @@
 #include <cstring>
 #include <ostream>
 
+#include "picture/file_names.h"
+
 namespace {
 
 // Qt's command-line options, without their leading "-" (Qt takes "--name" too).
@@ -43,7 +45,7 @@ TCommandLine ParseCommandLine(int argc, const char* const* argv) {
     TCommandLine command;
     bool pathsOnly = false;
     for (int i = 1; i < argc; ++i) {
-        const QString argument = QFile::decodeName(argv[i]);
+        const QString argument = DecodeFileName(argv[i]);
         if (pathsOnly || argument == QStringLiteral("-") || !argument.startsWith(u'-')) {
             command.Paths << argument;
             continue;
@@ -89,11 +91,10 @@ int AnswerCommandLine(const TCommandLine& command, std::ostream& out, std::ostre
 QStringList ExistingPaths(const QStringList& paths, std::ostream& errors) {
     QStringList existing;
     for (const QString& path : paths) {
-        const QFileInfo info(path);
-        if (info.exists())
-            existing << info.absoluteFilePath();
+        if (FileNameExists(path))
+            existing << QFileInfo(path).absoluteFilePath();
         else
-            errors << "quimbly: " << QFile::encodeName(path).constData() << ": no such file or folder\n";
+            errors << "quimbly: " << EncodeFileName(path).constData() << ": no such file or folder\n";
     }
     return existing;
 }

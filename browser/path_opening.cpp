@@ -5,6 +5,7 @@
 #include <QMimeData>
 #include <QUrl>
 
+#include "picture/file_names.h"
 #include "toolkit/directory_list_box.h"
 #include "toolkit/file_list_box.h"
 
@@ -29,7 +30,9 @@ QStringList DroppedPaths(const QMimeData* data) {
     for (const QUrl& url : data->urls()) {
         if (!url.isLocalFile())
             return {};
-        paths << QFileInfo(url.toLocalFile()).absoluteFilePath();
+        // By its bytes: a file manager sends a name that is not UTF-8 percent-encoded.
+        const QByteArray bytes = QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
+        paths << QFileInfo(DecodeFileName(bytes)).absoluteFilePath();
     }
     return paths;
 }
@@ -78,7 +81,7 @@ bool TakeDrop(QDropEvent* event) {
 QStringList ExistingDroppedPaths(const QDropEvent* event) {
     QStringList existing;
     for (const QString& path : DroppedPaths(event->mimeData()))
-        if (QFileInfo::exists(path))
+        if (FileNameExists(path))
             existing << path;
     return existing;
 }

@@ -5,8 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "picture/file_formats.h"
 #include "errors/exceptions.h"
+#include "picture/file_formats.h"
+#include "picture/file_names.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ std::unique_ptr<TGraphic> NewImageFor(const QString& fileName) {
 // Opens an existing regular file for reading. Anything else (a folder, a pipe,
 // a device) is refused without blocking on it or reading it without end.
 void OpenForReading(const QString& fileName, QFile& file) {
-    const int fd = ::open(QFile::encodeName(fileName).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    const int fd = ::open(EncodeFileName(fileName).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         RaiseCannotOpen(fileName);
     struct stat info {};

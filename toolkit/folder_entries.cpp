@@ -5,6 +5,8 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include "picture/file_names.h"
+
 namespace {
 
 bool IsKind(const struct stat& st, TEntryKind kind) {
@@ -25,6 +27,10 @@ QStringList ListFolderEntries(const QString& folder, TEntryKind kind) {
         struct stat st {};
         if (::fstatat(::dirfd(dir), entry->d_name, &st, 0) != 0 || !IsKind(st, kind))
             continue;
+        if (kind == TEntryKind::RegularFile) {
+            names.append(DecodeFileName(raw));
+            continue;
+        }
         const QString name = QFile::decodeName(raw);
         if (QFile::encodeName(name) == raw)
             names.append(name);

@@ -3,9 +3,10 @@
 // folders, or regular files. Devices, pipes, sockets and broken links are
 // neither, so a link to /dev/zero is listed nowhere. "." and ".." are left out.
 //
-// Names whose bytes do not survive the file-name decoding (not valid in the
-// system's encoding) are left out too: a path made from their decoded text
-// would name a different file or none.
+// File names that are not valid UTF-8 are kept as DecodeFileName keeps them
+// (picture/file_names.h), so the picture code opens them by their own bytes.
+// Folders with such names are left out: the folder list goes through Qt's own
+// path handling, where their decoded text would name a different folder or none.
 
 #include <QString>
 #include <QStringList>

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "picture/bitmap_data.h"
+#include "picture/file_names.h"
 #include "picture/jpeg_pixels.h"
 #include "picture/picture.h"
 #include "tools/render_modes.h"
@@ -33,7 +34,7 @@ QImage DecodedPixels(TPicture& picture, int& bits) {
 }
 
 int CannotWrite(const QString& fileName) {
-    std::fprintf(stderr, "cannot write %s\n", QFile::encodeName(fileName).constData());
+    std::fprintf(stderr, "cannot write %s\n", EncodeFileName(fileName).constData());
     return kRenderFailed;
 }
 
@@ -115,7 +116,7 @@ int main(int argc, char** argv) {
         return RenderUsageError();
     QStringList arguments;
     for (int i = 2; i < argc; ++i)
-        arguments << QFile::decodeName(argv[i]);
+        arguments << DecodeFileName(argv[i]);
     for (const TRenderMode* mode : RenderModes())
         if (std::strcmp(mode->name, argv[1]) == 0)
             return mode->run(arguments);

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "picture/file_names.h"
 #include "tools/render_modes.h"
 
 namespace {
@@ -29,7 +30,7 @@ bool WrittenInPlace(const QByteArray& path) {
 QByteArray ReplacedPath(const QString& fileName) {
     const QFileInfo info(fileName);
     const QString target = info.isSymLink() ? info.symLinkTarget() : fileName;
-    return QFile::encodeName(target.isEmpty() ? fileName : target);
+    return EncodeFileName(target.isEmpty() ? fileName : target);
 }
 
 mode_t CurrentUmask() {
@@ -51,7 +52,7 @@ constexpr qsizetype kBlockBytes = qsizetype{4} << 20;
 }  // namespace
 
 bool TRenderOutput::ReplacesFile(const QString& fileName) {
-    return !IsStandardOutput(fileName) && !WrittenInPlace(QFile::encodeName(fileName));
+    return !IsStandardOutput(fileName) && !WrittenInPlace(EncodeFileName(fileName));
 }
 
 TRenderOutput::TRenderOutput(QString fileName) : fileName_(std::move(fileName)) {}
@@ -67,7 +68,7 @@ bool TRenderOutput::Open() {
         fd_ = STDOUT_FILENO;
         return true;
     }
-    const QByteArray path = QFile::encodeName(fileName_);
+    const QByteArray path = EncodeFileName(fileName_);
     if (WrittenInPlace(path)) {
         // No O_CREAT: what is there is written, never replaced. A file behind
         // /dev/stdout is truncated as a shell's ">" would.

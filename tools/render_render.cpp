@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "picture/box_paint.h"
+#include "picture/file_names.h"
 #include "picture/picture.h"
 #include "errors/exceptions.h"
 #include "tools/render_modes.h"
@@ -91,7 +92,7 @@ int RunRender(const QStringList& arguments) {
         return RenderFailed(error);
     }
     if (!WriteBox(box, size, request.out)) {
-        std::fprintf(stderr, "cannot write %s\n", QFile::encodeName(request.out).constData());
+        std::fprintf(stderr, "cannot write %s\n", EncodeFileName(request.out).constData());
         return kRenderFailed;
     }
     return kRenderOk;

@@ -10,10 +10,15 @@
 #include <QMimeData>
 #include <QTest>
 #include <QUrl>
+#include <cstdio>
 #include <memory>
+#include <sstream>
 
+#include "app/command_line.h"
 #include "app/state_location.h"
 #include "browser/frm_main.h"
+#include "picture/file_names.h"
+#include "picture/picture.h"
 #include "tests/browser/strip_fixture.h"
 #include "toolkit/directory_list_box.h"
 #include "toolkit/file_list_box.h"
@@ -153,6 +158,54 @@ TEST_F(OpenPathsTest, DroppedFilesAndFoldersDoWhatTheCommandLineDoes) {
     EXPECT_EQ(frmMain->trvDir->CurrentFolder(), sub);
     EXPECT_EQ(StatusText(), QStringLiteral("0 個の画像ファイルを選択"));
     EXPECT_EQ(frmMain->intThumbCount, 2);
+}
+
+// Names made on other systems (Shift_JIS from an old archive, Latin-1) are not
+// UTF-8: listed, selected, opened from the command line or a drop, and the
+// pictures load, by the names' own bytes.
+TEST_F(OpenPathsTest, FilesWhoseNamesAreNotUtf8OpenByTheirBytes) {
+    const QByteArray shiftJis = "\x83\x65\x83\x58\x83\x67.bmp";  // "テスト.bmp"
+    const QByteArray latin1 = "caf\xE9.bmp";
+    const QByteArray folder = QFile::encodeName(Folder()) + '/';
+    WriteBmp("one.bmp", Solid(3, 2, qRgb(200, 0, 0)));
+    WriteBmp("two.bmp", Solid(5, 4, qRgb(0, 0, 200)));
+    // Removed here: the temporary folder's own clean-up goes by Qt's names and would miss them.
+    const struct TRemoved {
+        QByteArrayList paths;
+        ~TRemoved() {
+            for (const QByteArray& path : paths)
+                std::remove(path.constData());
+        }
+    } removed{{folder + shiftJis, folder + latin1}};
+    ASSERT_EQ(std::rename((folder + "one.bmp").constData(), (folder + shiftJis).constData()), 0);
+    ASSERT_EQ(std::rename((folder + "two.bmp").constData(), (folder + latin1).constData()), 0);
+    const QString shiftJisPath = DecodeFileName(folder + shiftJis);
+    const QString latin1Path = DecodeFileName(folder + latin1);
+    StartInFolder();
+    ASSERT_EQ(frmMain->lstFile->count(), 2);
+
+    SelectAll();
+    ASSERT_EQ(frmMain->intThumbCount, 2);
+    QStringList hints = ThumbnailHints();
+    hints.sort();
+    EXPECT_EQ(hints, (QStringList{latin1Path, shiftJisPath}));
+    for (int i = 0; i < 2; ++i)
+        EXPECT_GT(frmMain->imgThumb[i]->Picture()->Width(), 0) << "loaded from " << i;
+
+    const QByteArray argument = folder + shiftJis;
+    const char* argv[] = {"quimbly", argument.constData()};
+    std::ostringstream errors;
+    const QStringList given = ExistingPaths(ParseCommandLine(2, argv).Paths, errors);
+    EXPECT_EQ(errors.str(), "");
+    frmMain->OpenPaths(given);
+    EXPECT_EQ(ThumbnailHints(), QStringList{shiftJisPath});
+    EXPECT_EQ(frmMain->imgThumb[0]->Picture()->Width(), 3);
+
+    // A file manager percent-encodes the name's bytes.
+    const auto dropped = Urls({QUrl::fromEncoded("file://" + (folder + latin1).toPercentEncoding("/"))});
+    EXPECT_EQ(Drop(dropped.get()), Qt::CopyAction);
+    EXPECT_EQ(ThumbnailHints(), QStringList{latin1Path});
+    EXPECT_EQ(frmMain->imgThumb[0]->Picture()->Width(), 5);
 }
 
 }  // namespace

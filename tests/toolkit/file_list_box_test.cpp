@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "picture/file_names.h"
 #include "tests/toolkit/pane_tree.h"
 #include "toolkit/application.h"
 #include "toolkit/file_list_box.h"
@@ -95,15 +96,17 @@ TEST(FileListBox, FolderThatVanishesOrCannotBeReadListsNothing) {
 TEST(FileListBox, NamesInAnyEncodingDoNotBreakTheList) {
     TPaneTree tree;
     tree.File(QString::fromUtf8("日本語 の 写真.JPG"));
-    // Shift-JIS bytes that are not valid UTF-8.
-    const QByteArray raw = QFile::encodeName(tree.Root()) + "/\x8e\xca\x90\x5e.jpg";
+    // Shift-JIS bytes that are not valid UTF-8: listed by the text that turns
+    // back into them (picture/file_names.h).
+    const QByteArray name = "\x8e\xca\x90\x5e.jpg";
+    const QByteArray raw = QFile::encodeName(tree.Root()) + "/" + name;
     const int fd = ::open(raw.constData(), O_CREAT | O_WRONLY, 0600);
     ASSERT_GE(fd, 0);
     ::close(fd);
     TFileListBox list;
     list.SetMask(PictureMask);
     list.SetDirectory(tree.Root());
-    EXPECT_EQ(Entries(list), QStringList{QString::fromUtf8("日本語 の 写真.JPG")});
+    EXPECT_EQ(Entries(list), (QStringList{QString::fromUtf8("日本語 の 写真.JPG"), DecodeFileName(name)}));
     ::unlink(raw.constData());
 }
 

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "picture/file_names.h"
 #include "toolkit/directory_list_box.h"
 #include "toolkit/file_list_box.h"
 
@@ -27,12 +28,23 @@ TEST(FolderEntries, OnlyRealFoldersAndRegularFilesAfterFollowingLinks) {
     ASSERT_EQ(::symlink("realdir", at("linkdir").constData()), 0);
     ASSERT_EQ(::symlink("/dev", at("devices").constData()), 0);
     ASSERT_EQ(::mkfifo(at("fifo.jpg").constData(), 0600), 0);
-    // A name that is not valid UTF-8: its decoded text would name no file.
+    // Names that are not valid UTF-8: a file is listed by the text that turns
+    // back into its bytes; a folder is not, as the folder list could not enter it.
+    // Removed here: the temporary folder's own clean-up goes by Qt's names and would miss them.
+    const struct TRemoved {
+        QByteArray file, folder;
+        ~TRemoved() {
+            ::unlink(file.constData());
+            ::rmdir(folder.constData());
+        }
+    } removed{at("bad\xff.jpg"), at("baddir\xff")};
     const int bad = ::open(at("bad\xff.jpg").constData(), O_CREAT | O_WRONLY, 0600);
     ASSERT_GE(bad, 0);
     ::close(bad);
+    ASSERT_EQ(::mkdir(at("baddir\xff").constData(), 0700), 0);
 
-    EXPECT_EQ(ListPictureFiles(dir.path(), "*.jpg"), (QStringList{"a.jpg", "link.jpg"}));
+    const QStringList files = ListPictureFiles(dir.path(), "*.jpg");
+    EXPECT_EQ(files, (QStringList{"a.jpg", DecodeFileName("bad\xff.jpg"), "link.jpg"}));
     EXPECT_EQ(ListSubfolders(dir.path()), (QStringList{"devices", "linkdir", "realdir"}));
 }
 

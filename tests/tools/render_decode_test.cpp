@@ -2,7 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <cstdio>
+#include <sys/stat.h>
 
 #include "tests/support/bmp_fixtures.h"
 #include "tests/support/jpeg_fixtures.h"
@@ -31,6 +34,27 @@ TEST_F(RenderDecode, WritesThePixelsAndPrintsSizeAndDepth) {
     ASSERT_TRUE(pnm.valid);
     EXPECT_EQ(pnm.width, 13);
     EXPECT_EQ(pnm.height, 7);
+}
+
+// Names that are not UTF-8 are read and written by their own bytes. (The
+// shell hands over the bytes: Qt's process arguments would convert them.)
+TEST_F(RenderDecode, NamesThatAreNotUtf8AreUsedByTheirBytes) {
+    ASSERT_TRUE(WriteTestFile(Path("a.jpg"), EncodeTestJpeg()));
+    const QByteArray folder = QFile::encodeName(dir_.path()) + '/';
+    const QByteArray input = folder + "caf\xE9.jpg";
+    const QByteArray output = folder + "out\xE9.ppm";
+    ASSERT_EQ(std::rename((folder + "a.jpg").constData(), input.constData()), 0);
+    const TestProcessResult run = RunTestProcess(
+        "/bin/sh", {"-c", R"sh(exec "$0" decode "$1$(printf 'caf\351.jpg')" "$1$(printf 'out\351.ppm')")sh",
+                    QStringLiteral(QUIMBLY_BIN_DIR "/quimbly-render"), QFile::decodeName(folder)});
+    EXPECT_EQ(run.exitCode, 0) << run.err.constData();
+    EXPECT_EQ(run.out, "48 32 24\n");
+    struct stat written {};
+    EXPECT_EQ(::stat(output.constData(), &written), 0);
+    EXPECT_GT(written.st_size, 48 * 32 * 3);
+    // Removed here: the temporary folder's own clean-up goes by Qt's names and would miss them.
+    std::remove(input.constData());
+    std::remove(output.constData());
 }
 
 TEST_F(RenderDecode, EmptyPicturePrintsZerosAndWritesNothing) {

@@ -1,0 +1,103 @@
+#include "picture/file_names.h"
+
+#include <sys/stat.h>
+
+namespace {
+
+constexpr char16_t kEscapeBase = 0xDC00;  // + a byte from 0x80 to 0xFF
+constexpr char32_t kReplacement = 0xFFFD;
+
+bool IsContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
+
+// The length of the valid UTF-8 sequence at bytes[i], or 0 when there is none
+// (a stray byte, an overlong form, a surrogate, beyond U+10FFFF, cut short).
+int ValidSequenceLength(const QByteArray& bytes, qsizetype i) {
+    const auto at = [&](qsizetype k) { return static_cast<unsigned char>(bytes[k]); };
+    const unsigned char lead = at(i);
+    int length = 0;
+    unsigned char low = 0x80;
+    unsigned char high = 0xBF;  // the range of the second byte
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        low = lead == 0xE0 ? 0xA0 : 0x80;
+        high = lead == 0xED ? 0x9F : 0xBF;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        low = lead == 0xF0 ? 0x90 : 0x80;
+        high = lead == 0xF4 ? 0x8F : 0xBF;
+    } else {
+        return 0;
+    }
+    if (i + length > bytes.size() || at(i + 1) < low || at(i + 1) > high)
+        return 0;
+    for (int k = 2; k < length; ++k)
+        if (!IsContinuation(at(i + k)))
+            return 0;
+    return length;
+}
+
+void AppendUtf8(QByteArray& out, char32_t c) {
+    const auto byte = [&](unsigned value) { out.append(static_cast<char>(value)); };
+    if (c < 0x80) {
+        byte(c);
+    } else if (c < 0x800) {
+        byte(0xC0 | (c >> 6));
+        byte(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        byte(0xE0 | (c >> 12));
+        byte(0x80 | ((c >> 6) & 0x3F));
+        byte(0x80 | (c & 0x3F));
+    } else {
+        byte(0xF0 | (c >> 18));
+        byte(0x80 | ((c >> 12) & 0x3F));
+        byte(0x80 | ((c >> 6) & 0x3F));
+        byte(0x80 | (c & 0x3F));
+    }
+}
+
+}  // namespace
+
+QString DecodeFileName(const QByteArray& bytes) {
+    QString name;
+    name.reserve(bytes.size());
+    for (qsizetype i = 0; i < bytes.size();) {
+        const auto lead = static_cast<unsigned char>(bytes[i]);
+        if (lead < 0x80) {
+            name.append(QChar(lead));
+            ++i;
+        } else if (const int length = ValidSequenceLength(bytes, i)) {
+            name.append(QString::fromUtf8(bytes.constData() + i, length));
+            i += length;
+        } else {
+            name.append(QChar(static_cast<char16_t>(kEscapeBase + lead)));
+            ++i;
+        }
+    }
+    return name;
+}
+
+QByteArray EncodeFileName(const QString& name) {
+    QByteArray bytes;
+    bytes.reserve(name.size());
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const char16_t unit = name[i].unicode();
+        if (QChar::isHighSurrogate(unit) && i + 1 < name.size() && name[i + 1].isLowSurrogate()) {
+            AppendUtf8(bytes, QChar::surrogateToUcs4(unit, name[i + 1].unicode()));
+            ++i;
+        } else if (unit >= kEscapeBase + 0x80 && unit <= kEscapeBase + 0xFF) {
+            bytes.append(static_cast<char>(unit - kEscapeBase));
+        } else if (QChar::isSurrogate(unit)) {
+            AppendUtf8(bytes, kReplacement);  // no file name holds it
+        } else {
+            AppendUtf8(bytes, unit);
+        }
+    }
+    return bytes;
+}
+
+bool FileNameExists(const QString& name) {
+    struct stat info {};
+    return ::stat(EncodeFileName(name).constData(), &info) == 0;
+}
