@@ -152,7 +152,7 @@ public:
     QWidget* scbGrhContent = nullptr;  // holder of the thumbnails, scrolled by scbGrh
     QStatusBar* stbMain = nullptr;
 
-public:  // read by the slide show window and by tests
+public:  // read by start-up (the slide show is given the strip) and by tests
     // The thumbnail strip's boxes; imgThumb and intThumbCount are its fields.
     TThumbStrip Strip;
     // The picture windows; frmView and intViewCount are its fields.
