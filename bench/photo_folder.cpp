@@ -17,8 +17,6 @@
 // the memory figures grow with the count only up to the pixel cache's budget.
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
-#include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -36,6 +34,7 @@
 #include <vector>
 
 #include "app/startup.h"
+#include "bench/headless_program.h"
 #include "browser/frm_main.h"
 #include "browser/picture_window.h"
 #include "picture/decode_scheduler.h"
@@ -253,14 +252,8 @@ BENCHMARK(BM_OpenAll)->UseManualTime()->Unit(benchmark::kMillisecond)->Iteration
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
     benchmark::Initialize(&argc, argv);
-    TGuardedApplication app(argc, argv);
-    app.setQuitOnLastWindowClosed(false);
-    TApplication application;
-    QObject::connect(Application, &TApplication::messageBoxShown,
-                     [](QDialog* box, const QString&, const QString&) { QTimer::singleShot(0, box, &QDialog::accept); });
+    THeadlessProgram program(argc, argv);
 
     Run run;
     run.count = FileCount();

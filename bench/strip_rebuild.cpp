@@ -4,15 +4,12 @@
 // The files are made once and kept in the temporary folder between runs.
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
-#include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QFile>
 #include <QSaveFile>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -22,6 +19,7 @@
 #include <malloc.h>
 
 #include "app/startup.h"
+#include "bench/headless_program.h"
 #include "browser/frm_main.h"
 #include "tests/support/jpeg_fixtures.h"
 #include "toolkit/application.h"
@@ -186,14 +184,8 @@ int main(int argc, char** argv) {
     // A fixed threshold: every file's buffer gets fresh pages from the system on
     // both sides, instead of whatever the allocator happens to keep after a free.
     mallopt(M_MMAP_THRESHOLD, 128 * 1024);
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
     benchmark::Initialize(&argc, argv);
-    TGuardedApplication app(argc, argv);
-    app.setQuitOnLastWindowClosed(false);
-    TApplication application;
-    QObject::connect(Application, &TApplication::messageBoxShown,
-                     [](QDialog* box, const QString&, const QString&) { QTimer::singleShot(0, box, &QDialog::accept); });
+    THeadlessProgram program(argc, argv);
 
     g_folder = PrepareFiles();
     QTemporaryDir programFolder;

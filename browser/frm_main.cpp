@@ -6,7 +6,6 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScrollArea>
@@ -301,11 +300,9 @@ void TfrmMain::ShowThumbnails() {
 QStringList TfrmMain::SelectedPaths() const {
     QStringList paths;
     const int items = lstFile->count();
-    for (int k = 0; k < items; ++k) {
-        const QListWidgetItem* entry = lstFile->item(k);
-        if (entry->isSelected())
-            paths << trvDir->CurrentFolder() + u'/' + entry->text();
-    }
+    for (int k = 0; k < items; ++k)
+        if (lstFile->Selected(k))
+            paths << trvDir->CurrentFolder() + u'/' + lstFile->Item(k);
     return paths;
 }
 

@@ -61,20 +61,23 @@ void AppendUtf8(QByteArray& out, char32_t c) {
 
 QString DecodeFileName(const QByteArray& bytes) {
     QString name;
-    name.reserve(bytes.size());
+    qsizetype run = 0;  // start of the valid UTF-8 not yet decoded
+    const auto decodeRun = [&](qsizetype end) { name.append(QString::fromUtf8(bytes.constData() + run, end - run)); };
     for (qsizetype i = 0; i < bytes.size();) {
         const auto lead = static_cast<unsigned char>(bytes[i]);
         if (lead < 0x80) {
-            name.append(QChar(lead));
             ++i;
         } else if (const int length = ValidSequenceLength(bytes, i)) {
-            name.append(QString::fromUtf8(bytes.constData() + i, length));
             i += length;
         } else {
+            decodeRun(i);
             name.append(QChar(static_cast<char16_t>(kEscapeBase + lead)));
-            ++i;
+            run = ++i;
         }
     }
+    if (run == 0)
+        return QString::fromUtf8(bytes);  // the usual case: the whole name is valid
+    decodeRun(bytes.size());
     return name;
 }
 

@@ -26,14 +26,8 @@ std::size_t Size(const TJPEGData& data) {
     return static_cast<std::size_t>(data.bytes.size());
 }
 
-TJPEGOutcome OutcomeOf(TJPEGPixelFormat format, int width, int height, int bitsPerPixel) {
-    TJPEGOutcome outcome;
-    outcome.known = true;
-    outcome.format = format;
-    outcome.width = width;
-    outcome.height = height;
-    outcome.bitsPerPixel = bitsPerPixel;
-    return outcome;
+bool IsCancelled(const TCancelled& cancelled) {
+    return cancelled && cancelled();
 }
 
 // An RGB image of w x h in memory asked for in huge pages where the system
@@ -120,10 +114,6 @@ private:
     std::vector<std::uint8_t> rgb_;
 };
 
-bool IsCancelled(const TCancelled& cancelled) {
-    return cancelled && cancelled();
-}
-
 // Runs a decoding and records its outcome, unless it was cancelled; the frame
 // is what the sink's Begin was given.
 template <typename Decode>
@@ -134,16 +124,18 @@ void DecodeRecording(const TJPEGData& data, TJPEGPixelFormat format, const TBitm
         decode();
         if (IsCancelled(cancelled))
             return;
-        outcome = OutcomeOf(format, frame.width, frame.height, frame.bitsPerPixel);
     } catch (const Exception& error) {
-        outcome = OutcomeOf(format, frame.width, frame.height, frame.bitsPerPixel);
         outcome.failed = true;
         outcome.error = error.Message();
     } catch (const std::bad_alloc&) {
-        outcome = OutcomeOf(format, frame.width, frame.height, frame.bitsPerPixel);
         outcome.failed = true;
         outcome.error = QStringLiteral("JPEG エラー #%1").arg(JERR_OUT_OF_MEMORY);
     }
+    outcome.known = true;
+    outcome.format = format;
+    outcome.width = frame.width;
+    outcome.height = frame.height;
+    outcome.bitsPerPixel = frame.bitsPerPixel;
     data.SetOutcome(outcome);
 }
 
@@ -160,7 +152,7 @@ public:
     }
     std::uint8_t* RowBuffer(int y) override { return image_.Row(y); }
     void RowDone(int y) override { rowsDone_ = y + 1; }
-    bool Cancelled() const override { return cancelled_ && cancelled_(); }
+    bool Cancelled() const override { return IsCancelled(cancelled_); }
     const TBitmapImage& Frame() const { return frame_; }
     // Rows never decoded (a failure) show as zero, as in fresh memory.
     void ClearRowsNotDone() {
@@ -189,7 +181,7 @@ public:
     std::uint8_t* RowBuffer(int) override { return row_.data(); }
     void RowDone(int y) override { scaler_->Feed(y, row_.data()); }
     int NextWantedRow(int y) const override { return std::max(y, scaler_->NextSourceRow()); }
-    bool Cancelled() const override { return cancelled_ && cancelled_(); }
+    bool Cancelled() const override { return IsCancelled(cancelled_); }
 
     const TBitmapImage& Frame() const { return frame_; }
     QImage Finish() {

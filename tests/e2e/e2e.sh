@@ -132,6 +132,17 @@ near() {  # "R,G,B" "R,G,B": each channel within 24
   [ $(( (a-d)*(a-d) < 576 && (b-e)*(b-e) < 576 && (c-f)*(c-f) < 576 )) -eq 1 ]
 }
 
+# Ends the program by File > Exit with the keyboard; it must end within 5 s.
+quit_main() {  # WINDOW
+  xdotool windowactivate --sync "$1" >/dev/null 2>&1 || true
+  xdotool key alt+f
+  sleep 0.3
+  xdotool key x
+  for _ in $(seq 50); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
+  kill -0 "$app" 2>/dev/null && fail "program still running after File > Exit"
+  return 0
+}
+
 # --- program folder, pictures, state file ----------------------------------
 prog=$work/prog
 pics=$work/pictures
@@ -207,12 +218,7 @@ xdotool key alt+F4
 sleep 0.5
 
 step "File > Exit with the keyboard"
-xdotool windowactivate --sync "$main" >/dev/null 2>&1 || true
-xdotool key alt+f
-sleep 0.3
-xdotool key x
-for _ in $(seq 50); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$app" 2>/dev/null && fail "program still running after File > Exit"
+quit_main "$main"
 
 step "STATE.INI written at exit"
 cat "$prog/STATE.INI"
@@ -348,16 +354,6 @@ start_installed() {
   pids+=($app)
   main=$(wait_window '^クインブリ$') || fail "installed program: no main window"
   main=$(head -1 <<<"$main")
-}
-
-quit_main() {  # WINDOW
-  xdotool windowactivate --sync "$1" >/dev/null 2>&1 || true
-  xdotool key alt+f
-  sleep 0.3
-  xdotool key x
-  for _ in $(seq 50); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
-  kill -0 "$app" 2>/dev/null && fail "installed program still running after File > Exit"
-  return 0
 }
 
 step "installed launcher with a folder"
