@@ -4,6 +4,8 @@
 // dismissed as soon as it shows, so a limit message never waits for a user.
 
 #include <QDialog>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include "toolkit/application.h"
@@ -19,13 +21,16 @@ public:
     }
 
 private:
-    // Before QApplication exists, which reads the platform.
-    static int& OffscreenUnlessChosen(int& argc) {
+    // Before QApplication exists, which reads the platform. Kept thumbnails
+    // go to a cache folder of the run's own, never the user's.
+    int& OffscreenUnlessChosen(int& argc) {
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
+        qputenv("XDG_CACHE_HOME", QFile::encodeName(cacheHome_.path()));
         return argc;
     }
 
+    QTemporaryDir cacheHome_;
     TGuardedApplication app_;
     TApplication application_;
 };

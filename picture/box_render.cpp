@@ -1,5 +1,6 @@
 #include "picture/box_render.h"
 
+#include <QPaintDevice>
 #include <QPainter>
 
 #include "picture/box_paint.h"
@@ -51,7 +52,11 @@ void TBoxRender::Paint(QPainter& painter, TPicture& picture, QSize boxSize, TPla
     const QRect placement = PlacementRect(picture.Width(), picture.Height(), boxSize.width(), boxSize.height(), flags);
     const QRect visible = placement.intersected(box);
     const bool current = hasRendered_ && renderedPlacement_ == placement && renderedVisible_ == visible;
-    if (!current && !Obtain(*jpeg, placement, visible, use, urgency))
+    std::optional<TThumbnailShape> thumbnail;  // a box of one size keeps what it renders
+    if (use == TBoxUse::Fixed)
+        thumbnail = TThumbnailShape{boxSize, placement.size(), visible.translated(-placement.topLeft()),
+                                    painter.device()->devicePixelRatioF(), JPEGPixelFormat()};
+    if (!current && !Obtain(*jpeg, placement, visible, use, urgency, thumbnail))
         return;
     if (!rendered_.isNull())
         DrawWithinArea(painter, area, rendered_, visible);
@@ -60,7 +65,7 @@ void TBoxRender::Paint(QPainter& painter, TPicture& picture, QSize boxSize, TPla
 // Renders the visible part from what has arrived or what the cache holds, or
 // asks for it; false while it is not there yet.
 bool TBoxRender::Obtain(TJPEGImage& jpeg, const QRect& placement, const QRect& visible, TBoxUse use,
-                        TDecodeUrgency urgency) {
+                        TDecodeUrgency urgency, const std::optional<TThumbnailShape>& thumbnail) {
     // Once drawn, a picture with nothing to show needs no decoding.
     if (visible.isEmpty() && jpeg.IsDecoded()) {
         rendered_ = QImage();
@@ -70,11 +75,14 @@ bool TBoxRender::Obtain(TJPEGImage& jpeg, const QRect& placement, const QRect& v
     if (!TakeArrival(placement, part)) {
         const TBitmapImagePtr kept =
             TPixelCache::Instance().Find(jpeg.Data()->CacheKey(JPEGPixelFormat()));
-        if (!kept) {
-            Request(jpeg, placement, part, use, urgency);
+        std::optional<QImage> keptThumbnail;
+        if (!kept && thumbnail)
+            keptThumbnail = KeptThumbnail(*jpeg.Data(), *thumbnail);
+        if (!kept && !keptThumbnail) {
+            Request(jpeg, placement, part, use, urgency, thumbnail);
             return false;
         }
-        rendered_ = StretchPart(*kept, placement.size(), part);
+        rendered_ = kept ? StretchPart(*kept, placement.size(), part) : *keptThumbnail;
     }
     hasRendered_ = true;
     renderedPlacement_ = placement;
@@ -95,7 +103,7 @@ bool TBoxRender::TakeArrival(const QRect& placement, const QRect& part) {
 }
 
 void TBoxRender::Request(const TJPEGImage& jpeg, const QRect& placement, const QRect& part, TBoxUse use,
-                         TDecodeUrgency urgency) {
+                         TDecodeUrgency urgency, const std::optional<TThumbnailShape>& thumbnail) {
     if (ticket_ && requestedPlacement_ == placement && requestedVisible_ == part)
         return;  // already under way
     TDecodeJob job;
@@ -105,6 +113,7 @@ void TBoxRender::Request(const TJPEGImage& jpeg, const QRect& placement, const Q
     job.size = placement.size();
     job.area = part;
     job.urgency = urgency;
+    job.thumbnail = thumbnail;
     requestedPlacement_ = placement;
     requestedVisible_ = part;
     ticket_ = TDecodeScheduler::Instance().Request(std::move(job), [this](const TDecodeResult& result) {

@@ -45,10 +45,10 @@ public:
 
 private:
     bool Obtain(TJPEGImage& jpeg, const QRect& placement, const QRect& visible, TBoxUse use,
-                TDecodeUrgency urgency);
+                TDecodeUrgency urgency, const std::optional<TThumbnailShape>& thumbnail);
     bool TakeArrival(const QRect& placement, const QRect& part);
     void Request(const TJPEGImage& jpeg, const QRect& placement, const QRect& part, TBoxUse use,
-                 TDecodeUrgency urgency);
+                 TDecodeUrgency urgency, const std::optional<TThumbnailShape>& thumbnail);
 
     std::function<void()> repaint_;
     QImage rendered_;        // the visible part of the placement

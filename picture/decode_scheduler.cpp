@@ -110,7 +110,8 @@ void TDecodeScheduler::Run(const Queued& queued) {
             result.part = StretchPart(*result.full, job.size, job.area);
     } else {
         bool finished = false;
-        result.part = JPEGRenderPart(job.data, job.format, job.size, job.area, cancelled, finished);
+        result.part = job.thumbnail ? JPEGRenderThumbnail(job.data, *job.thumbnail, cancelled, finished)
+                                    : JPEGRenderPart(job.data, job.format, job.size, job.area, cancelled, finished);
         if (!finished)
             return;
     }

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "picture/jpeg_image.h"
+#include "picture/thumbnail_cache.h"
 
 enum class TDecodeUrgency {
     ActiveWindow = 0,  // a box of the window the user works in
@@ -46,6 +47,7 @@ struct TDecodeJob {
     QSize size;        // the picture scaled to this size ...
     QRect area;        // ... and this part of it
     TDecodeUrgency urgency = TDecodeUrgency::Visible;
+    std::optional<TThumbnailShape> thumbnail;  // a part job for a thumbnail: kept, and taken from what is kept
 };
 
 class TDecodeScheduler : public QObject {

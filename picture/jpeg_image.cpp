@@ -1,7 +1,9 @@
 #include "picture/jpeg_image.h"
 
+#include <QFileDevice>
 #include <QIODevice>
 #include <atomic>
+#include <sys/stat.h>
 
 #include "picture/jpeg_pixels.h"
 #include "picture/pixel_cache.h"
@@ -23,6 +25,15 @@ QByteArray ReadAll(QIODevice& stream) {
     if (size > 0 && stream.read(bytes.data(), size) != size)
         throw EReadError(QStringLiteral("ストリームからの読み込みエラー"));
     return bytes;
+}
+
+// The identity of the file a stream reads, when it reads one.
+std::optional<TFileIdentity> IdentityOf(QIODevice& stream) {
+    const auto* file = qobject_cast<QFileDevice*>(&stream);
+    struct stat info {};
+    if (!file || file->handle() < 0 || ::fstat(file->handle(), &info) != 0 || !S_ISREG(info.st_mode))
+        return std::nullopt;
+    return FileIdentity(info);
 }
 
 std::uint64_t NextDataId() {
@@ -67,6 +78,7 @@ int TJPEGImage::BitsPerPixel() const {
 
 void TJPEGImage::LoadFromStream(QIODevice& stream) {
     auto data = std::make_shared<TJPEGData>();
+    data->identity = IdentityOf(stream);
     data->bytes = ReadAll(stream);
     if (!data->bytes.isEmpty()) {
         const TJPEGSize size = ReadJPEGHeader(Bytes(data->bytes), static_cast<std::size_t>(data->bytes.size()));

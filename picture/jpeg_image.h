@@ -9,7 +9,9 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 
+#include "picture/file_identity.h"
 #include "picture/graphic.h"
 #include "picture/jpeg_decoder.h"
 
@@ -35,6 +37,7 @@ struct TJPEGData {
     QByteArray bytes;
     int width = 0;
     int height = 0;
+    std::optional<TFileIdentity> identity;  // of the file it was loaded from, if any
     const std::uint64_t id;  // unique for the run: the cache's key
 
     // Safe from any thread.

@@ -9,8 +9,9 @@ bin_dir=$1
 shots=${2:-}
 build_dir=${3:-}
 work=$(mktemp -d)
-# Whatever falls back to the user's configuration folder stays in the run.
+# Whatever falls back to the user's configuration or cache folder stays in the run.
 export XDG_CONFIG_HOME=$work/xdg-config
+export XDG_CACHE_HOME=$work/xdg-cache
 pids=()
 
 cleanup() {

@@ -11,9 +11,11 @@
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    // Nothing a test starts may touch the user's own configuration.
+    // Nothing a test starts may touch the user's own configuration or cache.
     QTemporaryDir configHome;
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(configHome.path()));
+    QTemporaryDir cacheHome;
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(cacheHome.path()));
     ::testing::InitGoogleTest(&argc, argv);
     TGuardedApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
