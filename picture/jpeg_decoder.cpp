@@ -31,11 +31,10 @@ struct ErrorManager {
     std::jmp_buf jump;
 };
 
-struct MemorySource {
+struct InputSource {
     jpeg_source_mgr pub;  // first member
-    const JOCTET* data;
-    std::size_t size;
-    std::size_t position;  // first byte not yet handed to the decoder
+    TJPEGInput* input;
+    std::uint64_t position;  // first byte not yet handed to the decoder
 };
 
 // Everything one decoder run needs, kept in plain C structs: a fatal error
@@ -43,7 +42,7 @@ struct MemorySource {
 struct Session {
     jpeg_decompress_struct cinfo;
     ErrorManager error;
-    MemorySource source;
+    InputSource source;
     jpeg_progress_mgr progress;
     TJPEGPixelFormat format;
     TJPEGRowSink* sink;    // takes the rows being decoded
@@ -79,15 +78,15 @@ void InitSource(j_decompress_ptr) {}
 void TermSource(j_decompress_ptr) {}
 
 boolean FillInputBuffer(j_decompress_ptr cinfo) {
-    auto* source = reinterpret_cast<MemorySource*>(cinfo->src);
-    if (source->position < source->size) {
-        const std::size_t count = std::min(kFillSize, source->size - source->position);
-        source->pub.next_input_byte = source->data + source->position;
-        source->pub.bytes_in_buffer = count;
-        source->position += count;
+    auto* source = reinterpret_cast<InputSource*>(cinfo->src);
+    const TJPEGPiece piece = source->input->ReadAt(source->position);
+    if (piece.size > 0) {
+        source->pub.next_input_byte = piece.data;
+        source->pub.bytes_in_buffer = piece.size;
+        source->position += piece.size;
         return TRUE;
     }
-    if (source->size == 0)
+    if (source->position == 0)
         ERREXIT(cinfo, JERR_INPUT_EMPTY);
     // Out of data: end the picture here and let the decoder fill the rest.
     WARNMS(cinfo, JWRN_JPEG_EOF);
@@ -99,17 +98,18 @@ boolean FillInputBuffer(j_decompress_ptr cinfo) {
 void SkipInputData(j_decompress_ptr cinfo, long count) {
     if (count <= 0)
         return;
-    auto* source = reinterpret_cast<MemorySource*>(cinfo->src);
+    auto* source = reinterpret_cast<InputSource*>(cinfo->src);
     auto skip = static_cast<std::size_t>(count);
     if (skip <= source->pub.bytes_in_buffer) {
         source->pub.next_input_byte += skip;
         source->pub.bytes_in_buffer -= skip;
         return;
     }
-    // Past the buffer: jump ahead in memory instead of filling buffer after buffer.
+    // Past the buffer: jump ahead instead of reading piece after piece (past
+    // the end, the next read finds no more data).
     skip -= source->pub.bytes_in_buffer;
     source->pub.bytes_in_buffer = 0;
-    source->position += std::min(skip, source->size - source->position);
+    source->position += skip;
 }
 
 // The arrays are only counted when asked for; their memory comes all at once,
@@ -271,7 +271,7 @@ void Finish(Session& s) {
 
 class Decoder {
 public:
-    Decoder(const std::uint8_t* data, std::size_t size) : session_{} {
+    explicit Decoder(TJPEGInput& input) : session_{} {
         Session& s = session_;
         s.cinfo.err = jpeg_std_error(&s.error.pub);
         s.error.pub.error_exit = ErrorExit;
@@ -282,8 +282,7 @@ public:
         s.source.pub.skip_input_data = SkipInputData;
         s.source.pub.resync_to_restart = jpeg_resync_to_restart;
         s.source.pub.term_source = TermSource;
-        s.source.data = data;
-        s.source.size = size;
+        s.source.input = &input;
         s.progress.progress_monitor = MonitorProgress;
         Run(s, Create);
     }
@@ -374,15 +373,31 @@ void RaiseJPEGImageTooBig() {
     RaiseJPEGError(JERR_IMAGE_TOO_BIG);
 }
 
+TJPEGPiece TJPEGMemoryInput::ReadAt(std::uint64_t offset) {
+    if (offset >= size_)
+        return {};
+    return {data_ + offset, std::min(kFillSize, size_ - static_cast<std::size_t>(offset))};
+}
+
 TJPEGSize ReadJPEGHeader(const std::uint8_t* data, std::size_t size) {
-    Decoder decoder(data, size);
+    TJPEGMemoryInput input(data, size);
+    return ReadJPEGHeader(input);
+}
+
+TJPEGSize ReadJPEGHeader(TJPEGInput& input) {
+    Decoder decoder(input);
     Session& s = decoder.session();
     Run(s, ReadHeader);
     return {static_cast<int>(s.cinfo.image_width), static_cast<int>(s.cinfo.image_height)};
 }
 
 void DecodeJPEGRows(const std::uint8_t* data, std::size_t size, TJPEGPixelFormat format, TJPEGRowSink& sink) {
-    Decoder decoder(data, size);
+    TJPEGMemoryInput input(data, size);
+    DecodeJPEGRows(input, format, sink);
+}
+
+void DecodeJPEGRows(TJPEGInput& input, TJPEGPixelFormat format, TJPEGRowSink& sink) {
+    Decoder decoder(input);
     Session& s = decoder.session();
     s.format = format;
     s.rgbOrder = sink.WantsRgbOrder();

@@ -22,6 +22,33 @@ void SetJPEGPixelFormat(TJPEGPixelFormat format);
 // Read once at start-up; needs a QGuiApplication.
 void ReadJPEGPixelFormatFromScreen();
 
+// A piece of a file's bytes: data[0 .. size).
+struct TJPEGPiece {
+    const std::uint8_t* data = nullptr;
+    std::size_t size = 0;
+};
+
+// Where the decoder reads a file's bytes from, a piece at a time.
+class TJPEGInput {
+public:
+    virtual ~TJPEGInput() = default;
+    // The bytes from offset on: at least one unless the data ends there or
+    // cannot be read; valid until the next call. Never raises (the decoder
+    // calls it from inside libjpeg).
+    virtual TJPEGPiece ReadAt(std::uint64_t offset) = 0;
+};
+
+// Bytes held in memory, handed over a few kilobytes at a time.
+class TJPEGMemoryInput : public TJPEGInput {
+public:
+    TJPEGMemoryInput(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
+    TJPEGPiece ReadAt(std::uint64_t offset) override;
+
+private:
+    const std::uint8_t* data_;
+    std::size_t size_;
+};
+
 struct TJPEGSize {
     int width = 0;
     int height = 0;
@@ -30,6 +57,7 @@ struct TJPEGSize {
 // Reads the header of a JPEG file (an image must be present) and returns the
 // frame size.
 TJPEGSize ReadJPEGHeader(const std::uint8_t* data, std::size_t size);
+TJPEGSize ReadJPEGHeader(TJPEGInput& input);
 
 // Takes a picture's rows as the decoder produces them, top row first.
 class TJPEGRowSink {
@@ -55,6 +83,7 @@ public:
 // results as DecodeJPEG. On a fatal error the rows decoded before it have been
 // delivered; Begin has not been called when the error came before the size was known.
 void DecodeJPEGRows(const std::uint8_t* data, std::size_t size, TJPEGPixelFormat format, TJPEGRowSink& sink);
+void DecodeJPEGRows(TJPEGInput& input, TJPEGPixelFormat format, TJPEGRowSink& sink);
 
 // Decodes the whole picture into image: 24 bits per pixel (blue, green, red) or
 // 8 bits with a palette, rows stored top first. On a fatal error image keeps

@@ -1,40 +1,13 @@
 #include "picture/jpeg_image.h"
 
-#include <QFileDevice>
 #include <QIODevice>
 #include <atomic>
-#include <sys/stat.h>
 
 #include "picture/jpeg_pixels.h"
 #include "picture/pixel_cache.h"
 #include "errors/exceptions.h"
 
 namespace {
-
-const std::uint8_t* Bytes(const QByteArray& bytes) {
-    return reinterpret_cast<const std::uint8_t*>(bytes.constData());
-}
-
-QByteArray ReadAll(QIODevice& stream) {
-    const qint64 size = stream.size() - stream.pos();
-    // No picture we can show comes from a file this large; refuse it before
-    // reading it into memory.
-    if (size > static_cast<qint64>(kMaxBitmapBytes))
-        RaiseJPEGImageTooBig();
-    QByteArray bytes(size, Qt::Uninitialized);
-    if (size > 0 && stream.read(bytes.data(), size) != size)
-        throw EReadError(QStringLiteral("ストリームからの読み込みエラー"));
-    return bytes;
-}
-
-// The identity of the file a stream reads, when it reads one.
-std::optional<TFileIdentity> IdentityOf(QIODevice& stream) {
-    const auto* file = qobject_cast<QFileDevice*>(&stream);
-    struct stat info {};
-    if (!file || file->handle() < 0 || ::fstat(file->handle(), &info) != 0 || !S_ISREG(info.st_mode))
-        return std::nullopt;
-    return FileIdentity(info);
-}
 
 std::uint64_t NextDataId() {
     static std::atomic<std::uint64_t> next{1};
@@ -78,10 +51,9 @@ int TJPEGImage::BitsPerPixel() const {
 
 void TJPEGImage::LoadFromStream(QIODevice& stream) {
     auto data = std::make_shared<TJPEGData>();
-    data->identity = IdentityOf(stream);
-    data->bytes = ReadAll(stream);
-    if (!data->bytes.isEmpty()) {
-        const TJPEGSize size = ReadJPEGHeader(Bytes(data->bytes), static_cast<std::size_t>(data->bytes.size()));
+    data->source.Open(stream);
+    if (data->source.Size() > 0) {
+        const TJPEGSize size = ReadJPEGHeader(*data->source.NewInput());
         data->width = size.width;
         data->height = size.height;
     }

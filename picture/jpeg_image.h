@@ -1,6 +1,6 @@
 #pragma once
-// TJPEGImage: a JPEG file held compressed in memory and decoded at its first
-// drawing. The decoded full-size pixels live in the shared pixel cache, under
+// TJPEGImage: a JPEG file, read again from its open descriptor whenever it is
+// decoded, and decoded at its first drawing. The decoded full-size pixels live in the shared pixel cache, under
 // its memory budget, and are decoded again when they were let go; what the
 // first decoding gave (size, depth, error) is kept with the data.
 
@@ -11,9 +11,9 @@
 #include <mutex>
 #include <optional>
 
-#include "picture/file_identity.h"
 #include "picture/graphic.h"
 #include "picture/jpeg_decoder.h"
+#include "picture/jpeg_source.h"
 
 // What decoding a picture gave; the same every time it is decoded again.
 struct TJPEGOutcome {
@@ -26,7 +26,7 @@ struct TJPEGOutcome {
     QString error;         // the message of the failure
 };
 
-// The complete bytes of a JPEG file, unchanged, with the frame header's size;
+// Where the bytes of a JPEG file are read from, with the frame header's size;
 // shared by every copy of the image.
 struct TJPEGData {
     TJPEGData();
@@ -34,10 +34,9 @@ struct TJPEGData {
     TJPEGData(const TJPEGData&) = delete;
     TJPEGData& operator=(const TJPEGData&) = delete;
 
-    QByteArray bytes;
+    TJPEGSource source;
     int width = 0;
     int height = 0;
-    std::optional<TFileIdentity> identity;  // of the file it was loaded from, if any
     const std::uint64_t id;  // unique for the run: the cache's key
 
     // Safe from any thread.

@@ -18,12 +18,19 @@ extern "C" {
 
 namespace {
 
-const std::uint8_t* Bytes(const TJPEGData& data) {
-    return reinterpret_cast<const std::uint8_t*>(data.bytes.constData());
+// A file written to since it was loaded may hold a mix of two contents: its
+// picture fails as a broken file does.
+[[noreturn]] void RaiseFileChanged() {
+    RaiseJPEGError(JERR_FILE_READ);
 }
 
-std::size_t Size(const TJPEGData& data) {
-    return static_cast<std::size_t>(data.bytes.size());
+// Decodes the picture's bytes as they were loaded, or raises.
+void DecodeData(const TJPEGData& data, TJPEGPixelFormat format, TJPEGRowSink& sink) {
+    if (!data.source.Unchanged())
+        RaiseFileChanged();
+    DecodeJPEGRows(*data.source.NewInput(), format, sink);
+    if (!data.source.Unchanged())
+        RaiseFileChanged();
 }
 
 bool IsCancelled(const TCancelled& cancelled) {
@@ -115,15 +122,17 @@ private:
 };
 
 // Runs a decoding and records its outcome, unless it was cancelled; the frame
-// is what the sink's Begin was given.
+// is what the sink's Begin was given. False when the file changed under the
+// decoding: then nothing it gave may be shown, and the picture has failed
+// before its size was known.
 template <typename Decode>
-void DecodeRecording(const TJPEGData& data, TJPEGPixelFormat format, const TBitmapImage& frame,
+bool DecodeRecording(const TJPEGData& data, TJPEGPixelFormat format, const TBitmapImage& frame,
                      const TCancelled& cancelled, Decode decode) {
     TJPEGOutcome outcome;
     try {
         decode();
         if (IsCancelled(cancelled))
-            return;
+            return true;
     } catch (const Exception& error) {
         outcome.failed = true;
         outcome.error = error.Message();
@@ -133,10 +142,17 @@ void DecodeRecording(const TJPEGData& data, TJPEGPixelFormat format, const TBitm
     }
     outcome.known = true;
     outcome.format = format;
-    outcome.width = frame.width;
-    outcome.height = frame.height;
-    outcome.bitsPerPixel = frame.bitsPerPixel;
+    const bool intact = data.source.Unchanged();
+    if (intact) {
+        outcome.width = frame.width;
+        outcome.height = frame.height;
+        outcome.bitsPerPixel = frame.bitsPerPixel;
+    } else {
+        outcome.failed = true;
+        outcome.error = QStringLiteral("JPEG エラー #%1").arg(JERR_FILE_READ);
+    }
     data.SetOutcome(outcome);
+    return intact;
 }
 
 // Rows into a whole bitmap, remembering the frame for the outcome.
@@ -210,11 +226,14 @@ TBitmapImagePtr JPEGFullPixels(const TJPEGDataPtr& data, TJPEGPixelFormat format
         return kept;
     auto image = std::make_shared<TBitmapImage>();
     TFullSink sink(*image, cancelled);
-    DecodeRecording(*data, format, sink.Frame(), cancelled,
-                    [&] { DecodeJPEGRows(Bytes(*data), Size(*data), format, sink); });
+    const bool intact =
+        DecodeRecording(*data, format, sink.Frame(), cancelled, [&] { DecodeData(*data, format, sink); });
     if (IsCancelled(cancelled))
         return nullptr;
-    sink.ClearRowsNotDone();
+    if (intact)
+        sink.ClearRowsNotDone();
+    else
+        image = std::make_shared<TBitmapImage>();
     cache.Put(key, image);
     return image;
 }
@@ -227,22 +246,22 @@ QImage JPEGRenderPart(const TJPEGDataPtr& data, TJPEGPixelFormat format, QSize s
         return StretchPart(*kept, size, area);
     }
     TPartSink sink(size, area, cancelled);
-    DecodeRecording(*data, format, sink.Frame(), cancelled,
-                    [&] { DecodeJPEGRows(Bytes(*data), Size(*data), format, sink); });
+    const bool intact =
+        DecodeRecording(*data, format, sink.Frame(), cancelled, [&] { DecodeData(*data, format, sink); });
     if (IsCancelled(cancelled))
         return {};
     finished = true;
-    return sink.Finish();
+    return intact ? sink.Finish() : QImage();
 }
 
 QImage JPEGRgbImage(const TJPEGData& data, TJPEGPixelFormat format, int& bitsPerPixel) {
     TRgbSink sink;
-    DecodeJPEGRows(Bytes(data), Size(data), format, sink);
+    DecodeData(data, format, sink);
     bitsPerPixel = sink.frame_.bitsPerPixel;
     return sink.image_;
 }
 
 void JPEGRgbRows(const TJPEGData& data, TJPEGPixelFormat format, TRgbRows& rows) {
     TRgbRowsSink sink(rows);
-    DecodeJPEGRows(Bytes(data), Size(data), format, sink);
+    DecodeData(data, format, sink);
 }

@@ -466,25 +466,28 @@ void TThumbnailCache::RemoveLeastRecentlyUsed() {
 
 QImage JPEGRenderThumbnail(const TJPEGDataPtr& data, const TThumbnailShape& shape, const TCancelled& cancelled,
                            bool& finished) {
-    if (!data->identity)
+    const std::optional<TFileIdentity>& file = data->source.Identity();
+    if (!file)
         return JPEGRenderPart(data, shape.format, shape.scaled, shape.area, cancelled, finished);
     TThumbnailCache& cache = TThumbnailCache::Instance();
-    if (const std::optional<TKeptThumbnail> kept = cache.Find(*data->identity, shape)) {
+    if (const std::optional<TKeptThumbnail> kept = cache.Find(*file, shape)) {
         data->SetOutcome(kept->outcome);
         finished = true;
         return kept->pixels;
     }
     QImage part = JPEGRenderPart(data, shape.format, shape.scaled, shape.area, cancelled, finished);
     const TJPEGOutcome outcome = data->Outcome(shape.format);
-    if (finished && outcome.known)
-        cache.Put(*data->identity, shape, {part, outcome});
+    // What a file changed since its loading gave belongs to no identity it has.
+    if (finished && outcome.known && data->source.Unchanged())
+        cache.Put(*file, shape, {part, outcome});
     return part;
 }
 
 std::optional<QImage> KeptThumbnail(const TJPEGData& data, const TThumbnailShape& shape) {
-    if (!data.identity)
+    const std::optional<TFileIdentity>& file = data.source.Identity();
+    if (!file)
         return std::nullopt;
-    const std::optional<TKeptThumbnail> kept = TThumbnailCache::Instance().FindInMemory(*data.identity, shape);
+    const std::optional<TKeptThumbnail> kept = TThumbnailCache::Instance().FindInMemory(*file, shape);
     if (!kept)
         return std::nullopt;
     data.SetOutcome(kept->outcome);

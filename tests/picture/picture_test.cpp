@@ -152,7 +152,7 @@ TEST_F(PictureTest, JpegLoadReadsOnlyTheHeader) {
     ASSERT_NE(jpeg, nullptr);
     EXPECT_FALSE(jpeg->IsDecoded());
     EXPECT_EQ(jpeg->BitsPerPixel(), 0);
-    EXPECT_EQ(jpeg->Data()->bytes, EncodeTestJpeg(options));
+    EXPECT_EQ(jpeg->Data()->source.Size(), EncodeTestJpeg(options).size());
 
     const TBitmapImagePtr pixels = jpeg->PixelsForDrawing();
     ASSERT_NE(pixels, nullptr);

@@ -93,7 +93,7 @@ TEST(ThumbnailCache, KeptThumbnailsAreExactlyWhatAFreshRenderingGives) {
         const QString path = folder.filePath(QString::fromLatin1(c.name) + ".jpg");
         ASSERT_TRUE(WriteTestFile(path, c.bytes));
         const TJPEGDataPtr first = LoadFile(path);
-        ASSERT_TRUE(first && first->identity);
+        ASSERT_TRUE(first && first->source.Identity());
         const TThumbnailShape shape = ShapeFor(*first, c.format);
         TJPEGOutcome freshOutcome;
         const QImage fresh = FreshThumbnail(c.bytes, shape, freshOutcome);
@@ -122,15 +122,15 @@ TEST(ThumbnailCache, KeptThumbnailsAreExactlyWhatAFreshRenderingGives) {
         EXPECT_EQ(fromDisk, fresh);
         EXPECT_EQ(fromDisk.format(), fresh.format());
         ExpectSameOutcome(nextRun->Outcome(c.format), freshOutcome);
-        ASSERT_TRUE(cache.FindInMemory(*nextRun->identity, shape).has_value()) << "kept in memory again";
+        ASSERT_TRUE(cache.FindInMemory(*nextRun->source.Identity(), shape).has_value()) << "kept in memory again";
 
         // Any other shape is another thumbnail.
         TThumbnailShape other = shape;
         other.devicePixelRatio = 2;
-        EXPECT_FALSE(cache.Find(*nextRun->identity, other).has_value());
+        EXPECT_FALSE(cache.Find(*nextRun->source.Identity(), other).has_value());
         other = shape;
         other.format = c.format == TJPEGPixelFormat::jf8Bit ? TJPEGPixelFormat::jf24Bit : TJPEGPixelFormat::jf8Bit;
-        EXPECT_FALSE(cache.Find(*nextRun->identity, other).has_value());
+        EXPECT_FALSE(cache.Find(*nextRun->source.Identity(), other).has_value());
     }
 }
 
@@ -180,7 +180,7 @@ TEST(ThumbnailCache, AFileReplacedOrRewrittenIsRenderedAgain) {
 
         change.apply(path, after);
         const TJPEGDataPtr changed = LoadFile(path);
-        EXPECT_NE(*changed->identity, *first->identity);
+        EXPECT_NE(*changed->source.Identity(), *first->source.Identity());
         EXPECT_FALSE(KeptThumbnail(*changed, shape).has_value());
         const QImage shown = JPEGRenderThumbnail(changed, shape, {}, finished);
         EXPECT_EQ(shown, FreshThumbnail(after, shape, outcome));
