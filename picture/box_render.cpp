@@ -52,8 +52,8 @@ void TBoxRender::Paint(QPainter& painter, TPicture& picture, QSize boxSize, TPla
     const QRect placement = PlacementRect(picture.Width(), picture.Height(), boxSize.width(), boxSize.height(), flags);
     const QRect visible = placement.intersected(box);
     const bool current = hasRendered_ && renderedPlacement_ == placement && renderedVisible_ == visible;
-    std::optional<TThumbnailShape> thumbnail;  // a box of one size keeps what it renders
-    if (use == TBoxUse::Fixed)
+    std::optional<TThumbnailShape> thumbnail;
+    if (use == TBoxUse::Thumbnail)
         thumbnail = TThumbnailShape{boxSize, placement.size(), visible.translated(-placement.topLeft()),
                                     painter.device()->devicePixelRatioF(), JPEGPixelFormat()};
     if (!current && !Obtain(*jpeg, placement, visible, use, urgency, thumbnail))

@@ -19,7 +19,8 @@ class TPicture;
 class TJPEGImage;
 
 enum class TBoxUse {
-    Fixed,    // a box of one size (a thumbnail): its part is rendered straight from the decoder's rows
+    Fixed,    // a box of one size: its part is rendered straight from the decoder's rows
+    Thumbnail,  // the same, and what it renders is kept across rebuilds and runs
     Fitting,  // a box that follows its window: the full-size pixels are kept in the cache for re-fitting
 };
 

@@ -91,6 +91,14 @@ void TPixelCache::Forget(std::uint64_t key) {
         Remove(found->second);
 }
 
+void TPixelCache::LetGoOfAll() {
+    std::lock_guard lock(mutex_);
+    entries_.clear();
+    index_.clear();
+    spares_.clear();
+    bytes_ = 0;
+}
+
 std::vector<std::uint8_t> TPixelCache::TakeSpareBuffer(std::size_t bytes) {
     std::lock_guard lock(mutex_);
     for (auto spare = spares_.begin(); spare != spares_.end(); ++spare)

@@ -38,6 +38,8 @@ public:
     void Put(std::uint64_t key, TBitmapImagePtr pixels);
     // The picture of key is gone for good.
     void Forget(std::uint64_t key);
+    // Lets go of every picture and spare buffer: nothing shows them now.
+    void LetGoOfAll();
 
     // Pixel memory of exactly this many bytes from a picture let go that
     // nobody else held, for the next decoding instead of fresh zero-filled

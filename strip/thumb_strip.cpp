@@ -26,6 +26,7 @@ TImage* NewThumbnail(QWidget& holder, int n, const QString& path, const TThumbSt
     box->setGeometry(n * kThumbPitch + kThumbMargin, kThumbMargin, kThumbWidth, kThumbHeight);
     box->SetProportional(true);
     box->SetCenter(true);
+    box->SetThumbnail(true);
     box->setCursor(Qt::PointingHandCursor);
     box->SetHint(path);
     box->OnClick = onClick;

@@ -5,6 +5,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 
+#include "picture/pixel_use.h"
 #include "toolkit/application.h"
 
 TImage::TImage(QWidget* holder)
@@ -19,6 +20,7 @@ TImage::TImage(QWidget* holder)
 }
 
 TImage::~TImage() {
+    NoteShown(false);
     picture_->OnChange = nullptr;
     WatchHolder(nullptr);
 }
@@ -66,7 +68,18 @@ void TImage::FollowHolder() {
         setGeometry(parentWidget()->rect());
 }
 
+// A picture window's or the slide show's box may use full-size pixels, which
+// the cache lets go of when no such box is shown; thumbnails never do.
+void TImage::NoteShown(bool shown) {
+    if (shown == countedShown_ || (shown && thumbnail_))
+        return;
+    countedShown_ = shown;
+    shown ? TPixelUse::Shown() : TPixelUse::Hidden();
+}
+
 bool TImage::event(QEvent* event) {
+    if (event->type() == QEvent::Show || event->type() == QEvent::Hide)
+        NoteShown(event->type() == QEvent::Show);
     if (event->type() == QEvent::ParentChange) {
         WatchHolder(align_ == TAlign::Client ? parentWidget() : nullptr);
         FollowHolder();
@@ -87,7 +100,9 @@ bool TImage::eventFilter(QObject* watched, QEvent* event) {
 void TImage::paintEvent(QPaintEvent* event) {
     Guard(this, [&] {
         QPainter painter(this);
-        const TBoxUse use = align_ == TAlign::Client ? TBoxUse::Fitting : TBoxUse::Fixed;
+        const TBoxUse use = align_ == TAlign::Client ? TBoxUse::Fitting
+                            : thumbnail_               ? TBoxUse::Thumbnail
+                                                       : TBoxUse::Fixed;
         const TDecodeUrgency urgency =
             window()->isActiveWindow() ? TDecodeUrgency::ActiveWindow : TDecodeUrgency::Visible;
         render_.Paint(painter, *picture_, size(), Flags(), event->region(), use, urgency);

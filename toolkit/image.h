@@ -32,6 +32,9 @@ public:
     void SetProportional(bool on);
     void SetStretch(bool on);
 
+    // A thumbnail keeps what it renders across rebuilds and runs; set before it is shown.
+    void SetThumbnail(bool on) { thumbnail_ = on; }
+
     // alClient: the box always covers its holder's whole client area.
     void SetAlign(TAlign align);
     TAlign Align() const { return align_; }
@@ -66,6 +69,7 @@ protected:
 private:
     TPlacementFlags Flags() const { return {center_, proportional_, stretch_}; }
     void SetFlag(bool& flag, bool on);
+    void NoteShown(bool shown);
     void PictureChanged();
     void WatchHolder(QWidget* holder);
     void FollowHolder();
@@ -76,6 +80,8 @@ private:
     bool proportional_ = false;
     bool stretch_ = false;
     bool pressed_ = false;
+    bool thumbnail_ = false;
+    bool countedShown_ = false;  // told TPixelUse that it is shown
     TAlign align_ = TAlign::None;
     QWidget* watchedHolder_ = nullptr;
 };

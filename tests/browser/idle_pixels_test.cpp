@@ -1,0 +1,57 @@
+// Full-size pixels are let go a few seconds after the last picture window is
+// closed, never while one still shows them; thumbnails do not hold them.
+#include <gtest/gtest.h>
+
+#include <QScrollArea>
+#include <QTest>
+
+#include "browser/frm_main.h"
+#include "picture/pixel_cache.h"
+#include "picture/pixel_use.h"
+#include "tests/browser/strip_fixture.h"
+#include "tests/support/decode_wait.h"
+#include "tests/support/jpeg_fixtures.h"
+
+namespace {
+
+using IdlePixelsTest = StripFixture;
+
+TEST_F(IdlePixelsTest, FullSizePixelsGoAFewSecondsAfterTheLastWindowCloses) {
+    ASSERT_TRUE(WriteTestFile(PathOf("a.jpg"), EncodePhotoJpeg(1600, 1200, 90, 21)));
+    ASSERT_TRUE(WriteTestFile(PathOf("b.jpg"), EncodePhotoJpeg(1200, 1600, 90, 22)));
+    StartInFolder();
+    SelectAll();
+    ASSERT_EQ(frmMain->intThumbCount, 2);
+    TPixelCache& cache = TPixelCache::Instance();
+    cache.LetGoOfAll();
+    frmMain->scbGrh->viewport()->grab();
+    ASSERT_TRUE(SettleDecoding());
+    EXPECT_EQ(TPixelUse::Count(), 0) << "thumbnails use no full-size pixels";
+
+    ClickThumbnail(0);
+    ClickThumbnail(1);
+    ASSERT_EQ(frmMain->intViewCount, 2);
+    for (int i = 0; i < 2; ++i)
+        frmMain->frmView[i]->grab();
+    ASSERT_TRUE(SettleDecoding());
+    const std::size_t shown = cache.Bytes();
+    ASSERT_GE(shown, std::size_t{2 * 1600 * 1200 * 3});
+
+    frmMain->frmView[0]->close();
+    QTest::qWait(TPixelUse::kIdleMilliseconds + 500);
+    EXPECT_EQ(cache.Bytes(), shown) << "a window still shows pixels";
+
+    frmMain->frmView[1]->close();
+    QTest::qWait(TPixelUse::kIdleMilliseconds / 2);
+    EXPECT_EQ(cache.Bytes(), shown) << "a window shown again at once finds them";
+    QTRY_COMPARE_WITH_TIMEOUT(cache.Bytes(), std::size_t{0}, 10000);
+
+    // Shown again and resized: decoded again for the new fit.
+    frmMain->frmView[1]->show();
+    frmMain->frmView[1]->resize(500, 400);
+    frmMain->frmView[1]->grab();
+    ASSERT_TRUE(SettleDecoding());
+    EXPECT_GT(cache.Bytes(), std::size_t{0});
+}
+
+}  // namespace
