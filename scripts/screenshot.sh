@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Makes docs/screenshot.png, the README's picture: the main window with a strip
 # of photos and a picture window beside it, taken from a real X session (Xvfb
-# and openbox) running the real program on photo-like pictures of our own
-# generator (tests/e2e/make_scenes.cpp). Builds what it needs in BUILD_DIR (build/test by default).
+# and openbox) running the real program on photos drawn by our own generator
+# (tests/e2e/make_scenes.cpp). Builds what it needs in BUILD_DIR (build/test by
+# default).
 # Usage: scripts/screenshot.sh [BUILD_DIR]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -22,7 +23,17 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-fail() { echo "screenshot: $*" >&2; exit 1; }
+fail() { echo "screenshot: $*" >&2; tail -n 20 "$work/quimbly.log" >&2 2>/dev/null; exit 1; }
+# Colour of one screen pixel as "R,G,B".
+pixel() {
+  import -window root "$work/probe.ppm" 2>/dev/null
+  convert "$work/probe.ppm" -format "%[fx:int(255*p{$1,$2}.r+0.5)],%[fx:int(255*p{$1,$2}.g+0.5)],%[fx:int(255*p{$1,$2}.b+0.5)]" info:-
+}
+# Runs COMMAND until it succeeds, for at most 30 s.
+wait_until() {
+  for _ in $(seq 300); do "$@" && return 0; sleep 0.1; done
+  return 1
+}
 
 # The session: a screen just wide enough for both windows side by side.
 export XDG_CONFIG_HOME=$work/config XDG_CACHE_HOME=$work/cache
@@ -64,10 +75,13 @@ sleep 0.5
 # Every photo selected with the keyboard, as a user would, then the second
 # thumbnail opened and its window put beside the main window.
 xdotool windowactivate --sync "$main" >/dev/null 2>&1 || true
-xdotool key Tab Tab Home shift+End
-sleep 3
 read -r mx my mw mh < <(xwininfo -id "$main" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} /Width:/{w=$2} /Height:/{h=$2} END{print x, y, w, h}')
 strip_top=$((my + mh - 22 - 152))
+background=$(pixel $((mx + mw / 2)) $((strip_top + 60)))
+xdotool key Tab Tab Home shift+End
+# The fourth thumbnail, the last wholly in view, is drawn.
+thumbnails_drawn() { [ "$(pixel $((mx + 8 + 168 * 3 + 80)) $((strip_top + 8 + 60)))" != "$background" ]; }
+wait_until thumbnails_drawn || fail "the thumbnails were not drawn"
 xdotool mousemove $((mx + 176 + 80)) $((strip_top + 8 + 60)) click 1
 view=
 for _ in $(seq 100); do
@@ -79,9 +93,12 @@ done
 xdotool windowmove --sync "$view" 740 60 >/dev/null 2>&1 || true
 # The pointer out of the way, so that no tooltip covers a window.
 xdotool mousemove 1399 619
-sleep 3
+sleep 1
+read -r vx vy vw vh < <(xwininfo -id "$view" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} /Width:/{w=$2} /Height:/{h=$2} END{print x, y, w, h}')
+picture_shown() { [ "$(pixel $((vx + vw / 2)) $((vy + vh / 2)))" != "255,255,255" ]; }
+wait_until picture_shown || fail "the picture window shows no picture"
+sleep 1
 
 import -window root "$work/screen.png"
-# The part of the screen holding both windows, frames included, with a margin.
-convert "$work/screen.png" -crop 1400x620+0+0 +repage -strip -define png:compression-level=9 "$out"
+convert "$work/screen.png" -strip -define png:compression-level=9 "$out"
 echo "wrote $out ($(identify -format '%wx%h' "$out"), $(du -k "$out" | cut -f1) KiB)"
