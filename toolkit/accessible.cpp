@@ -23,6 +23,8 @@ void SetHint(QWidget* element, const QString& hint) {
 namespace {
 
 QAccessible::Role RoleOf(QWidget* widget) {
+    if (!widget)
+        return QAccessible::NoRole;
     if (auto* form = qobject_cast<TForm*>(widget))
         return form->windowType() == Qt::Dialog ? QAccessible::Dialog : QAccessible::Window;
     if (qobject_cast<TImage*>(widget))
