@@ -6,6 +6,7 @@
 #include <QPainter>
 
 #include "picture/pixel_use.h"
+#include "toolkit/accessible.h"
 #include "toolkit/application.h"
 
 TImage::TImage(QWidget* holder)
@@ -24,6 +25,8 @@ TImage::~TImage() {
     picture_->OnChange = nullptr;
     WatchHolder(nullptr);
 }
+
+void TImage::SetHint(const QString& hint) { ::SetHint(this, hint); }
 
 void TImage::SetFlag(bool& flag, bool on) {
     if (flag == on)
