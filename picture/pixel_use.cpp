@@ -40,11 +40,13 @@ QTimer& IdleTimer() {
 
 void TPixelUse::Shown() {
     ++shown;
-    IdleTimer().stop();
+    if (idleTimer)
+        idleTimer->stop();
 }
 
 void TPixelUse::Hidden() {
-    if (shown > 0 && --shown == 0)
+    // Boxes freed after the application object is gone need no timer.
+    if (shown > 0 && --shown == 0 && QCoreApplication::instance())
         IdleTimer().start();
 }
 
