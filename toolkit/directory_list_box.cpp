@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 #include "toolkit/file_list_box.h"
 #include "toolkit/folder_entries.h"
 #include "toolkit/folder_glyphs.h"
+#include "toolkit/folder_watch.h"
 #include "toolkit/list_rows.h"
 
 namespace {
@@ -95,13 +97,21 @@ QString JoinFolder(const QString& folder, const QString& name) {
     return folder.endsWith(u'/') ? folder + name : folder + u'/' + name;
 }
 
+QString ParentFolder(const QString& folder) {
+    const qsizetype cut = folder.lastIndexOf(u'/');
+    return cut > 0 ? folder.left(cut) : QStringLiteral("/");
+}
+
 TDirectoryListBox::TDirectoryListBox(QWidget* parent) : QListWidget(parent), currentFolder_(StartFolder()) {
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setDragEnabled(false);
     setUniformItemSizes(true);
     setItemDelegate(new TFolderRowDelegate(this));
-    BuildRows();
+    watch_ = new TFolderWatch(this);
+    watch_->OnChange = [this] { Refresh(); };
+    watch_->Watch(currentFolder_);
+    BuildRows(ListSubfolders(currentFolder_));
 }
 
 TFileListBox* TDirectoryListBox::FileList() const { return fileList_; }
@@ -146,10 +156,54 @@ bool TDirectoryListBox::EnterFromDrive(const QString& folder) {
 
 void TDirectoryListBox::Enter(const QString& folder) {
     currentFolder_ = folder;
+    watch_->Watch(currentFolder_);  // before reading: a change from here on is followed
     if (driveCombo_)
         driveCombo_->FolderEntered(currentFolder_);
-    BuildRows();
+    BuildRows(ListSubfolders(currentFolder_));
     RunChangeSequence();
+}
+
+void TDirectoryListBox::Refresh() {
+    if (EnterableFolder(currentFolder_).isEmpty()) {
+        QString parent = currentFolder_;
+        QString target;
+        do {
+            parent = ParentFolder(parent);
+            target = EnterableFolder(parent);
+        } while (target.isEmpty() && parent != u'/');
+        if (!target.isEmpty())
+            Enter(target);
+        emit refreshed();
+        return;
+    }
+    const QStringList subfolders = ListSubfolders(currentFolder_);
+    if (subfolders != SubfolderNames()) {
+        const QString highlighted = currentItem() ? RowFolder(currentRow()) : QString();
+        const QPoint scrolled(horizontalScrollBar()->value(), verticalScrollBar()->value());
+        BuildRows(subfolders);
+        if (const int row = RowOfFolder(highlighted); row >= 0)
+            setCurrentRow(row);
+        horizontalScrollBar()->setValue(scrolled.x());
+        verticalScrollBar()->setValue(scrolled.y());
+    }
+    if (fileList_)
+        fileList_->Reload();
+    emit refreshed();
+}
+
+QStringList TDirectoryListBox::SubfolderNames() const {
+    QStringList names;
+    for (int row = 0; row < count(); ++row)
+        if (RowKind(row) == SubfolderRow)
+            names << item(row)->text();
+    return names;
+}
+
+int TDirectoryListBox::RowOfFolder(const QString& folder) const {
+    for (int row = 0; row < count(); ++row)
+        if (RowFolder(row) == folder)
+            return row;
+    return -1;
 }
 
 void TDirectoryListBox::RunChangeSequence() {
@@ -166,7 +220,7 @@ void TDirectoryListBox::AddRow(const QString& name, const QString& folder, TRowK
     addItem(row);
 }
 
-void TDirectoryListBox::BuildRows() {
+void TDirectoryListBox::BuildRows(const QStringList& subfolders) {
     clear();
     const QStringList parts = currentFolder_.split(u'/', Qt::SkipEmptyParts);
     AddRow(QStringLiteral("/"), QStringLiteral("/"), parts.isEmpty() ? CurrentRow : RootRow, RootGlyphLeft);
@@ -178,7 +232,7 @@ void TDirectoryListBox::BuildRows() {
     }
     const int currentRow = int(parts.size());
     const int subfolderLeft = 6 + IndentStep * int(currentFolder_.count(u'/'));
-    for (const QString& name : ListSubfolders(currentFolder_))
+    for (const QString& name : subfolders)
         AddRow(name, JoinFolder(currentFolder_, name), SubfolderRow, subfolderLeft);
     setCurrentRow(currentRow);
     scrollToItem(item(currentRow));

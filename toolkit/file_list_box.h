@@ -26,6 +26,10 @@ public:
     void SetDirectory(const QString& folder);
     // Reads the folder's entries again; all selection is gone.
     void Read();
+    // Reads the folder again as the program, not the user, changes it: the
+    // entries still there keep their selection, the anchor and the scroll
+    // position stay, and OnClick does not fire. False when nothing changed.
+    bool Reload();
 
     QString Item(int index) const { return item(index)->text(); }
     bool Selected(int index) const { return item(index)->isSelected(); }
@@ -43,6 +47,7 @@ protected:
 
 private:
     std::vector<int> SelectedRows() const;
+    QStringList Entries() const;
     // Runs OnClick when the selection differs from the one last reported or read.
     void ReportUserChange();
 
