@@ -1,8 +1,6 @@
 #include "toolkit/directory_list_box.h"
 
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -10,6 +8,7 @@
 #include <QStyledItemDelegate>
 #include <unistd.h>
 
+#include "picture/file_names.h"
 #include "toolkit/application.h"
 #include "toolkit/drive_combo_box.h"
 #include "toolkit/file_list_box.h"
@@ -62,7 +61,8 @@ public:
 };
 
 QString StartFolder() {
-    for (const QString& folder : {QDir::currentPath(), QDir::homePath()}) {
+    const QString home = DecodeFileName(qgetenv("HOME"));
+    for (const QString& folder : {CurrentFolderName(), home.isEmpty() ? QDir::homePath() : home}) {
         const QString entered = EnterableFolder(folder);
         if (!entered.isEmpty())
             return entered;
@@ -75,12 +75,9 @@ QString StartFolder() {
 QString EnterableFolder(const QString& folder, const QString& base) {
     if (folder.isEmpty())
         return {};
-    const QString absolute = QDir::isAbsolutePath(folder) ? folder : JoinFolder(base, folder);
-    const QFileInfo info(absolute);
-    if (!info.isDir())
-        return {};
-    const QString canonical = info.canonicalFilePath();
-    if (canonical.isEmpty() || ::access(QFile::encodeName(canonical).constData(), X_OK) != 0)
+    const QString absolute = folder.startsWith(u'/') ? folder : JoinFolder(base, folder);
+    const QString canonical = CanonicalFileName(absolute);
+    if (canonical.isEmpty() || !FolderExists(canonical) || ::access(EncodeFileName(canonical).constData(), X_OK) != 0)
         return {};
     return canonical;
 }
@@ -95,11 +92,6 @@ QStringList ListSubfolders(const QString& folder) {
 
 QString JoinFolder(const QString& folder, const QString& name) {
     return folder.endsWith(u'/') ? folder + name : folder + u'/' + name;
-}
-
-QString ParentFolder(const QString& folder) {
-    const qsizetype cut = folder.lastIndexOf(u'/');
-    return cut > 0 ? folder.left(cut) : QStringLiteral("/");
 }
 
 TDirectoryListBox::TDirectoryListBox(QWidget* parent) : QListWidget(parent), currentFolder_(StartFolder()) {
@@ -137,7 +129,7 @@ void TDirectoryListBox::SetCurrentFolder(const QString& folder) {
     if (!driveCombo_)
         return;
     const QString absolute =
-        QDir::cleanPath(QDir::isAbsolutePath(folder) ? folder : JoinFolder(currentFolder_, folder));
+        QDir::cleanPath(folder.startsWith(u'/') ? folder : JoinFolder(currentFolder_, folder));
     const int drive = driveCombo_->DriveIndexOf(absolute);
     if (drive >= 0 && drive != driveCombo_->DriveIndexOf(currentFolder_))
         driveCombo_->PickDrive(drive);

@@ -88,6 +88,3 @@ QStringList ListSubfolders(const QString& folder);
 
 // "/" joined with a name, without a second "/" after the root.
 QString JoinFolder(const QString& folder, const QString& name);
-
-// The folder holding folder ("/" for a folder in the root, and for the root).
-QString ParentFolder(const QString& folder);
