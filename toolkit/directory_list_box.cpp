@@ -156,18 +156,25 @@ void TDirectoryListBox::Enter(const QString& folder) {
 }
 
 void TDirectoryListBox::Refresh() {
-    if (EnterableFolder(currentFolder_).isEmpty()) {
-        QString parent = currentFolder_;
-        QString target;
-        do {
-            parent = ParentFolder(parent);
-            target = EnterableFolder(parent);
-        } while (target.isEmpty() && parent != u'/');
-        if (!target.isEmpty())
-            Enter(target);
-        emit refreshed();
-        return;
-    }
+    if (EnterableFolder(currentFolder_).isEmpty())
+        EnterNearestParent();
+    else
+        ReadAgainKeepingPlace();
+    emit refreshed();
+}
+
+void TDirectoryListBox::EnterNearestParent() {
+    QString parent = currentFolder_;
+    QString target;
+    do {
+        parent = ParentFolder(parent);
+        target = EnterableFolder(parent);
+    } while (target.isEmpty() && parent != u'/');
+    if (!target.isEmpty())
+        Enter(target);
+}
+
+void TDirectoryListBox::ReadAgainKeepingPlace() {
     const QStringList subfolders = ListSubfolders(currentFolder_);
     if (subfolders != SubfolderNames()) {
         const QString highlighted = currentItem() ? RowFolder(currentRow()) : QString();
@@ -180,7 +187,6 @@ void TDirectoryListBox::Refresh() {
     }
     if (fileList_)
         fileList_->Reload();
-    emit refreshed();
 }
 
 QStringList TDirectoryListBox::SubfolderNames() const {

@@ -67,6 +67,8 @@ private:
     // Enters a folder the drive list picked; false when it cannot be entered.
     bool EnterFromDrive(const QString& folder);
     void Enter(const QString& folder);
+    void EnterNearestParent();
+    void ReadAgainKeepingPlace();
     void BuildRows(const QStringList& subfolders);
     QStringList SubfolderNames() const;
     int RowOfFolder(const QString& folder) const;

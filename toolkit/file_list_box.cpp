@@ -137,26 +137,31 @@ bool TFileListBox::Reload() {
 
     clear();
     addItems(names);
-    // One selection of ranges: thousands of selected entries must not mean thousands of updates.
+    Reselect(selected, anchor);
+    horizontalScrollBar()->setValue(scrolled.x());
+    verticalScrollBar()->setValue(scrolled.y());
+    // What the user sees selected now is the starting point of their next change.
+    baseline_ = SelectedRows();
+    return true;
+}
+
+// One selection of runs of rows: thousands of selected entries must not mean
+// thousands of updates.
+void TFileListBox::Reselect(const QSet<QString>& selected, const QString& anchor) {
     QItemSelection selection;
     int runStart = -1;
     for (int row = 0; row <= count(); ++row) {
-        const bool keep = row < count() && selected.contains(names[row]);
+        const bool keep = row < count() && selected.contains(item(row)->text());
         if (keep && runStart < 0)
             runStart = row;
         if (!keep && runStart >= 0) {
             selection.select(model()->index(runStart, 0), model()->index(row - 1, 0));
             runStart = -1;
         }
-        if (row < count() && names[row] == anchor)
+        if (row < count() && item(row)->text() == anchor)
             selectionModel()->setCurrentIndex(model()->index(row, 0), QItemSelectionModel::NoUpdate);
     }
     selectionModel()->select(selection, QItemSelectionModel::Select);
-    horizontalScrollBar()->setValue(scrolled.x());
-    verticalScrollBar()->setValue(scrolled.y());
-    // What the user sees selected now is the starting point of their next change.
-    baseline_ = SelectedRows();
-    return true;
 }
 
 std::vector<int> TFileListBox::SelectedRows() const {

@@ -4,6 +4,7 @@
 // user makes with mouse or keyboard, never when the list is re-read.
 
 #include <QListWidget>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -48,6 +49,9 @@ protected:
 private:
     std::vector<int> SelectedRows() const;
     QStringList Entries() const;
+    // Selects the entries with these names and makes anchor the current entry,
+    // without reporting a change.
+    void Reselect(const QSet<QString>& selected, const QString& anchor);
     // Runs OnClick when the selection differs from the one last reported or read.
     void ReportUserChange();
 

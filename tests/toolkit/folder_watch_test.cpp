@@ -189,6 +189,8 @@ TEST_F(FolderWatchTest, BurstOfNewFilesIsCoalesced) {
     QTest::qWait(int(TFolderWatch::MaxPause.count()) + 200);
     // Runs are at least the shortest pause apart.
     const qint64 elapsed = clock.elapsed();
+    RecordProperty("refreshes", int(refreshes.count()));
+    RecordProperty("milliseconds", int(elapsed));
     EXPECT_LE(refreshes.count(), elapsed / TFolderWatch::MinPause.count() + 1) << elapsed << " ms";
     EXPECT_GE(refreshes.count(), 1);
     EXPECT_EQ(clicks, 0);
