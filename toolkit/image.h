@@ -65,6 +65,7 @@ protected:
 
 private:
     TPlacementFlags Flags() const { return {center_, proportional_, stretch_}; }
+    TDecodeUrgency Urgency() const;
     void SetFlag(bool& flag, bool on);
     void PictureChanged();
     void WatchHolder(QWidget* holder);
