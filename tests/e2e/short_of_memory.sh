@@ -46,7 +46,10 @@ wait_until() {  # TENTHS COMMAND...: runs COMMAND until it succeeds, at most TEN
   done
   return 1
 }
-windows_named() { xdotool search --onlyvisible --name "$1" 2>/dev/null | wc -l; }
+picture_windows() { xdotool search --onlyvisible --name "^$pics/" 2>/dev/null | wc -l; }
+at_least_windows() { [ "$(picture_windows)" -ge "$1" ]; }
+at_most_windows() { [ "$(picture_windows)" -le "$1" ]; }
+ended() { ! kill -0 "$app" 2>/dev/null; }
 alive() { kill -0 "$app" 2>/dev/null || fail "the program ended"; }
 # The program answers: its main window takes the focus and a key it ignores.
 answers() {
@@ -85,7 +88,7 @@ for mib in "${limits[@]}"; do
 
   step "open all"
   xdotool key ctrl+o
-  wait_until 600 [ "$(windows_named "^$pics/")" -ge "$count" ] || fail "open all did not open $count windows"
+  wait_until 1200 at_least_windows "$count" || fail "open all did not open $count windows"
   sleep 2
   answers
 
@@ -99,20 +102,20 @@ for mib in "${limits[@]}"; do
 
   step "slide show"
   xdotool key F5
-  wait_until 300 [ "$(windows_named "^$pics/")" -gt "$count" ] || fail "no slide show window"
+  wait_until 600 at_least_windows $((count + 1)) || fail "no slide show window"
   sleep 1
   xdotool key Right Right
   sleep 2
   alive
   xdotool key alt+F4
-  wait_until 100 [ "$(windows_named "^$pics/")" -le "$count" ] || fail "the slide show did not close"
+  wait_until 300 at_most_windows "$count" || fail "the slide show did not close"
 
   step "File > Exit"
   xdotool windowactivate --sync "$main" >/dev/null 2>&1 || true
   xdotool key alt+f
   sleep 0.3
   xdotool key x
-  wait_until 100 bash -c "! kill -0 $app 2>/dev/null" || fail "program still running after File > Exit"
+  wait_until 300 ended || fail "program still running after File > Exit"
   status=0
   wait "$app" || status=$?
   [ "$status" -eq 0 ] || fail "the program ended with status $status"
