@@ -4,11 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QPainter>
+#include <QTemporaryDir>
 #include <QThread>
 #include <thread>
+#include <type_traits>
 
+#include "picture/box_render.h"
 #include "picture/decode_scheduler.h"
+#include "picture/picture.h"
 #include "picture/pixel_cache.h"
+#include "tests/support/decode_wait.h"
 #include "tests/support/jpeg_fixtures.h"
 
 namespace {
@@ -168,6 +174,28 @@ TEST(DecodeScheduler, DroppedTicketsCancelQueuedAndRunningWork) {
     EXPECT_EQ(scheduler.Started(), 2u) << "the queued ones never started";
     for (const TJPEGDataPtr& picture : pictures)
         EXPECT_FALSE(picture->Outcome(TJPEGPixelFormat::jf24Bit).known) << "stopped between rows";
+}
+
+// A box's pending request calls back into the box: the box stays where it
+// was made, and one freed before its pixels arrive is never called back.
+TEST(BoxRender, ABoxFreedWhileItsDecodingIsPendingIsNotCalledBack) {
+    static_assert(!std::is_copy_constructible_v<TBoxRender> && !std::is_copy_assignable_v<TBoxRender>);
+    QTemporaryDir folder;
+    ASSERT_TRUE(WriteTestFile(folder.filePath("a.jpg"), EncodeTestJpeg({.width = 640, .height = 480})));
+    TPicture picture;
+    picture.LoadFromFile(folder.filePath("a.jpg"));
+    int repaints = 0;
+    auto render = std::make_unique<TBoxRender>([&] { ++repaints; });
+    QImage surface(160, 120, QImage::Format_RGB32);
+    {
+        QPainter painter(&surface);
+        render->Paint(painter, picture, surface.size(), {true, true, false}, QRegion(surface.rect()), TBoxUse::Fixed,
+                      TDecodeUrgency::Visible);
+    }
+    ASSERT_TRUE(render->Waiting());
+    render.reset();
+    ASSERT_TRUE(SettleDecoding());
+    EXPECT_EQ(repaints, 0);
 }
 
 }  // namespace
