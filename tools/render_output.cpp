@@ -48,6 +48,9 @@ mode_t ReplacementMode(const QByteArray& path) {
 }
 
 constexpr qsizetype kBlockBytes = qsizetype{4} << 20;
+// Rows being decoded are written out from the processor's cache: a block much
+// larger than it costs page faults and a trip through memory for every byte.
+constexpr std::size_t kStreamBlockBytes = std::size_t{1} << 20;
 
 }  // namespace
 
@@ -180,25 +183,42 @@ void TPpmRowWriter::Begin(int width, int height, int bitsPerPixel) {
     }
     WritePpmHeader(out_, width, height);
     rowBytes_ = std::size_t(width) * 3;
-    const std::size_t rowsPerBlock = std::max<std::size_t>(1, std::size_t(kBlockBytes) / std::max<std::size_t>(1, rowBytes_));
-    block_.resize(rowBytes_ * std::min(rowsPerBlock, std::size_t(std::max(height, 1))));
+    const std::size_t rowsPerBlock = std::max<std::size_t>(1, kStreamBlockBytes / std::max<std::size_t>(1, rowBytes_));
+    capacity_ = rowBytes_ * std::min(rowsPerBlock, std::size_t(std::max(height, 1)));
+    // Room past the last row for a decoder that writes a row's padding too;
+    // left uninitialised, as every byte written out is a decoded one.
+    block_ = std::make_unique_for_overwrite<char[]>(capacity_ + 4);
+}
+
+void TPpmRowWriter::MakeRoom() {
+    if (used_ + rowBytes_ > capacity_) {
+        out_.Write(block_.get(), qint64(used_));
+        used_ = 0;
+    }
+}
+
+std::uint8_t* TPpmRowWriter::NextRow() {
+    if (failed_ || !block_)
+        return nullptr;
+    MakeRoom();
+    return reinterpret_cast<std::uint8_t*>(block_.get() + used_);
 }
 
 void TPpmRowWriter::Row(const std::uint8_t* rgb) {
-    if (failed_)
+    if (failed_ || !block_)
         return;
-    if (used_ + rowBytes_ > block_.size()) {
-        out_.Write(block_.data(), qint64(used_));
-        used_ = 0;
-    }
-    std::copy_n(reinterpret_cast<const char*>(rgb), rowBytes_, block_.data() + used_);
+    MakeRoom();
+    char* place = block_.get() + used_;
+    if (reinterpret_cast<const char*>(rgb) != place)
+        std::copy_n(reinterpret_cast<const char*>(rgb), rowBytes_, place);
     used_ += rowBytes_;
 }
 
 bool TPpmRowWriter::Commit() {
     if (failed_)
         return false;
-    out_.Write(block_.data(), qint64(used_));
+    if (block_)
+        out_.Write(block_.get(), qint64(used_));
     used_ = 0;
     return out_.Commit();
 }
