@@ -15,15 +15,26 @@
 
 namespace {
 
+// The path itself is a regular file and its folder a folder, neither reached
+// through a link.
+bool PlainEntry(const QByteArray& path) {
+    struct stat entry {};
+    struct stat folder {};
+    const QByteArray parent = path.left(std::max<qsizetype>(1, path.lastIndexOf('/')));
+    return ::lstat(path.constData(), &entry) == 0 && S_ISREG(entry.st_mode) &&
+           ::lstat(parent.constData(), &folder) == 0 && S_ISDIR(folder.st_mode);
+}
+
 // A path that names something other than a regular file in a folder of its
 // own: a FIFO, a device, a socket, or a file reached through the kernel's
-// views (/dev/stdout, /dev/fd/N, /proc/self/fd/N), beside which no temporary
-// file can be made.
+// views (/dev/stdout, /dev/fd/N, /proc/self/fd/N, links into /proc), beside
+// which no temporary file can be made. A file in a real folder under /dev
+// (the tmpfs in /dev/shm) is a file like any other.
 bool WrittenInPlace(const QByteArray& path) {
     struct stat st {};
     if (::stat(path.constData(), &st) != 0)
         return false;
-    return !S_ISREG(st.st_mode) || path.startsWith("/dev/") || path.startsWith("/proc/");
+    return !S_ISREG(st.st_mode) || path.startsWith("/proc/") || (path.startsWith("/dev/") && !PlainEntry(path));
 }
 
 // A symbolic link keeps pointing at the picture: the file it names is replaced.
