@@ -32,6 +32,7 @@
 #include <QProcess>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
@@ -49,7 +50,6 @@
 #include "browser/frm_main.h"
 #include "browser/picture_window.h"
 #include "picture/decode_scheduler.h"
-#include "picture/jpeg_image.h"
 #include "toolkit/directory_list_box.h"
 #include "toolkit/file_list_box.h"
 #include "toolkit/image.h"
@@ -60,19 +60,28 @@ constexpr qint64 kLongestWaitMs = 600000;
 
 // ---- the program's process: one session, its figures on standard output ----
 
-// Notes that a picture box painted, so that the strip is looked at only then.
+// Notes that a picture box painted, so that the strip is looked at only
+// then, and which boxes painted since Clear.
 class TPaintWatch : public QObject {
 public:
     TPaintWatch() { qApp->installEventFilter(this); }
     ~TPaintWatch() override { qApp->removeEventFilter(this); }
     bool painted = true;
+    bool Saw(const TImage* box) const { return seen_.contains(box); }
+    void Clear() { seen_.clear(); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Paint && qobject_cast<TImage*>(watched))
-            painted = true;
+        if (event->type() == QEvent::Paint)
+            if (const auto* box = qobject_cast<TImage*>(watched)) {
+                painted = true;
+                seen_.insert(box);
+            }
         return false;
     }
+
+private:
+    QSet<const QObject*> seen_;
 };
 
 // Turns the event loop, sleeping while it has nothing to do, until done
@@ -173,21 +182,19 @@ void ReportMemory(const char* figure) {
     Report((std::string(figure) + "_anon").c_str(), bench::StatusMiB("RssAnon"));
 }
 
-bool Decoded(const TImage* box) {
-    const auto* jpeg = dynamic_cast<const TJPEGImage*>(box->Picture()->Graphic());
-    return !jpeg || jpeg->IsDecoded();
-}
-
-// Open all until every window shows its picture and no decoding is left,
-// then close all.
-bool OpenAllThenCloseAll() {
+// Open all until every window has painted its box with nothing left to wait
+// for (a box waiting for its pixels shows only its background), then close all.
+bool OpenAllThenCloseAll(TPaintWatch& paints) {
     QElapsedTimer timer;
     timer.start();
+    paints.Clear();
     frmMain->mnuImgOpenClick(frmMain);
-    const bool shown = TurnUntil([] {
-        for (int i = 0; i < frmMain->intViewCount; ++i)
-            if (!Decoded(static_cast<TPictureWindow*>(frmMain->frmView[i])->Box()))
+    const bool shown = TurnUntil([&] {
+        for (int i = 0; i < frmMain->intViewCount; ++i) {
+            const TImage* box = static_cast<TPictureWindow*>(frmMain->frmView[i])->Box();
+            if (!paints.Saw(box) || box->DecodingPending())
                 return false;
+        }
         return TDecodeScheduler::Instance().Pending() == 0;
     });
     Report("open_all_s", Seconds(timer));
@@ -215,7 +222,7 @@ int RunSession(const QString& phase, const QString& folder, int count, int& argc
         ok = Visit(paints, {names}, "first_s");
         ReportMemory("drawn_mib");
         ok = ok && Visit(paints, {{names.first()}, names}, "again_s");
-        ok = ok && OpenAllThenCloseAll();
+        ok = ok && OpenAllThenCloseAll(paints);
         TurnFor(3000);
         ReportMemory("closed_mib");
     } else if (ok) {
