@@ -14,6 +14,7 @@
 #include <QThread>
 #include <algorithm>
 #include <atomic>
+#include <ctime>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -72,6 +73,13 @@ inline QString PreparePhotoFolder(int count) {
     return !failed && marker.open(QIODevice::WriteOnly) ? folder : QString();
 }
 
+// Processor time the whole process has used so far, every thread's, in seconds.
+inline double ProcessCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 // A figure of /proc/self/status (or another process's) in MiB; -1 when missing.
 inline double StatusMiB(const char* key, const QString& status = QStringLiteral("/proc/self/status")) {
     std::ifstream file(status.toStdString());
@@ -86,10 +94,12 @@ inline double StatusMiB(const char* key, const QString& status = QStringLiteral(
 // The floor: libjpeg with the program's settings (float IDCT, block
 // smoothing, fancy upsampling, BGR rows), each file read and decoded once,
 // one after another on one core, into buffers reused from file to file.
-// Seconds; negative when a file cannot be read.
-inline double LibjpegFloorSeconds(const QString& folder, int count) {
+// Seconds; negative when a file cannot be read. cpuSeconds, when given, gets
+// the processor time it took.
+inline double LibjpegFloorSeconds(const QString& folder, int count, double* cpuSeconds = nullptr) {
     QElapsedTimer timer;
     timer.start();
+    const double cpuStart = ProcessCpuSeconds();
     QByteArray bytes;
     std::vector<unsigned char> pixels;
     for (int i = 0; i < count; ++i) {
@@ -103,6 +113,8 @@ inline double LibjpegFloorSeconds(const QString& folder, int count) {
             return -1;
         PlainLibjpegDecode(QByteArray::fromRawData(bytes.constData(), size), pixels);
     }
+    if (cpuSeconds)
+        *cpuSeconds = ProcessCpuSeconds() - cpuStart;
     return static_cast<double>(timer.nsecsElapsed()) * 1e-9;
 }
 

@@ -15,7 +15,10 @@
 //   closed_mib: open all, then close all, 3 s later; target <= drawn_mib + 64.
 // Each visit times the program's own work, from the selection to the last
 // page drawn; a page counts as drawn when the centre of every thumbnail in
-// view shows the picture, not the strip's background.
+// view shows the picture, not the strip's background. On a busy machine the
+// wall-clock ratios move with the load; *_cpu_x, the processor time of every
+// thread of the program against the floor's (before the visits), shows the
+// work itself.
 //
 // XDG_CACHE_HOME and XDG_CONFIG_HOME point into a temporary folder of the run.
 // 300 files by default, the folder of the figures we compare with (made once,
@@ -168,12 +171,14 @@ void Report(const char* name, double value) { std::printf("%s %.6f\n", name, val
 bool Visit(TPaintWatch& paints, const std::vector<QStringList>& selections, const char* figure) {
     QElapsedTimer timer;
     timer.start();
+    const double cpuStart = bench::ProcessCpuSeconds();
     for (const QStringList& names : selections) {
         frmMain->lstFile->SelectNames(names);
         if (!PageThrough(paints))
             return false;
     }
     Report(figure, Seconds(timer));
+    Report((std::string(figure) + "_cpu").c_str(), bench::ProcessCpuSeconds() - cpuStart);
     return true;
 }
 
@@ -286,7 +291,8 @@ void BM_Revisit(benchmark::State& state) {
         qputenv("XDG_CACHE_HOME", cache.toLocal8Bit());
         qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toLocal8Bit());
         state.counters["load_before"] = LoadAverage();
-        const double floorBefore = bench::LibjpegFloorSeconds(g_run->folder, g_run->count);
+        double floorCpu = 0;
+        const double floorBefore = bench::LibjpegFloorSeconds(g_run->folder, g_run->count, &floorCpu);
         auto figures = Session("first");
         const auto restart = Session("restart");
         const double floorAfter = bench::LibjpegFloorSeconds(g_run->folder, g_run->count);
@@ -299,10 +305,12 @@ void BM_Revisit(benchmark::State& state) {
         const double floor = (floorBefore + floorAfter) / 2;
         state.SetIterationTime(figures["first_s"] + figures["again_s"] + figures["restart_s"]);
         state.counters["floor_s"] = floor;
+        state.counters["floor_cpu_s"] = floorCpu;
         state.counters["floor_spread"] = floorAfter / floorBefore;
         for (const char* visit : {"first", "again", "restart"}) {
             state.counters[std::string(visit) + "_s"] = figures[std::string(visit) + "_s"];
             state.counters[std::string(visit) + "_x"] = figures[std::string(visit) + "_s"] / floor;
+            state.counters[std::string(visit) + "_cpu_x"] = figures[std::string(visit) + "_s_cpu"] / floorCpu;
         }
         for (const char* figure : {"start_mib", "drawn_mib", "drawn_mib_anon", "closed_mib", "closed_mib_anon",
                                    "restart_drawn_mib", "open_all_s", "open_all_peak_mib", "windows"})
