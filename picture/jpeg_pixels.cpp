@@ -97,12 +97,17 @@ public:
             rgb_.assign(std::size_t(frame.width) * 3, 0);
         rows_.Begin(frame.width, frame.height, frame.bitsPerPixel);
     }
-    std::uint8_t* RowBuffer(int) override { return row_.data(); }
+    // 24-bit rows go straight where the taker wants them, when it says.
+    std::uint8_t* RowBuffer(int) override {
+        std::uint8_t* place = rgb_.empty() ? rows_.NextRow() : nullptr;
+        current_ = place ? place : row_.data();
+        return current_;
+    }
     bool WantsRgbOrder() const override { return true; }
     bool Cancelled() const override { return rows_.Stopped(); }
     void RowDone(int) override {
         if (rgb_.empty())
-            return rows_.Row(row_.data());
+            return rows_.Row(current_);
         ExpandPaletteRow(frame_, row_.data(), rgb_.data());
         rows_.Row(rgb_.data());
     }
@@ -112,6 +117,7 @@ private:
     TBitmapImage frame_;
     std::vector<std::uint8_t> row_;
     std::vector<std::uint8_t> rgb_;
+    std::uint8_t* current_ = nullptr;
 };
 
 // Made at start-up: reporting a refused allocation needs no memory.

@@ -45,6 +45,10 @@ public:
     // Once, before any row.
     virtual void Begin(int width, int height, int bitsPerPixel) = 0;
     virtual void Row(const std::uint8_t* rgb) = 0;
+    // Where the next row may be decoded straight into (room for width * 3
+    // bytes and a few more), so that Row is handed that place and nothing
+    // is copied; null for the decoder's own buffer.
+    virtual std::uint8_t* NextRow() { return nullptr; }
     // Asked between rows; true ends the decoding early, without an error.
     virtual bool Stopped() const { return false; }
 };
