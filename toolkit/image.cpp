@@ -81,6 +81,9 @@ void TImage::NoteShown(bool shown) {
 }
 
 bool TImage::event(QEvent* event) {
+    // Qt passes these on to the visible boxes of the window.
+    if (event->type() == QEvent::WindowActivate || event->type() == QEvent::WindowDeactivate)
+        render_.SetUrgency(Urgency());
     if (event->type() == QEvent::Show || event->type() == QEvent::Hide)
         NoteShown(event->type() == QEvent::Show);
     if (event->type() == QEvent::ParentChange) {
@@ -106,10 +109,12 @@ void TImage::paintEvent(QPaintEvent* event) {
         const TBoxUse use = align_ == TAlign::Client ? TBoxUse::Fitting
                             : thumbnail_               ? TBoxUse::Thumbnail
                                                        : TBoxUse::Fixed;
-        const TDecodeUrgency urgency =
-            window()->isActiveWindow() ? TDecodeUrgency::ActiveWindow : TDecodeUrgency::Visible;
-        render_.Paint(painter, *picture_, size(), Flags(), event->region(), use, urgency);
+        render_.Paint(painter, *picture_, size(), Flags(), event->region(), use, Urgency());
     });
+}
+
+TDecodeUrgency TImage::Urgency() const {
+    return window()->isActiveWindow() ? TDecodeUrgency::ActiveWindow : TDecodeUrgency::Visible;
 }
 
 void TImage::mousePressEvent(QMouseEvent* event) {

@@ -69,6 +69,7 @@ protected:
 
 private:
     TPlacementFlags Flags() const { return {center_, proportional_, stretch_}; }
+    TDecodeUrgency Urgency() const;
     void SetFlag(bool& flag, bool on);
     void NoteShown(bool shown);
     void PictureChanged();
