@@ -3,6 +3,7 @@
 #include <QIODevice>
 #include <atomic>
 
+#include "picture/exif_orientation.h"
 #include "picture/jpeg_pixels.h"
 #include "picture/pixel_cache.h"
 #include "errors/exceptions.h"
@@ -24,6 +25,8 @@ QByteArray ReadAll(QIODevice& stream) {
         throw EReadError(QStringLiteral("ストリームからの読み込みエラー"));
     return bytes;
 }
+
+std::atomic<bool> shownAsStored{false};
 
 std::uint64_t NextDataId() {
     static std::atomic<std::uint64_t> next{1};
@@ -51,6 +54,14 @@ void TJPEGData::SetOutcome(const TJPEGOutcome& outcome) const {
     outcome_ = outcome;
 }
 
+void SetJPEGShownAsStored(bool asStored) {
+    shownAsStored = asStored;
+}
+
+bool JPEGShownAsStored() {
+    return shownAsStored;
+}
+
 TJPEGImage::TJPEGImage() : data_(std::make_shared<const TJPEGData>()) {}
 
 int TJPEGImage::Width() const {
@@ -70,8 +81,10 @@ void TJPEGImage::LoadFromStream(QIODevice& stream) {
     data->bytes = ReadAll(stream);
     if (!data->bytes.isEmpty()) {
         const TJPEGSize size = ReadJPEGHeader(Bytes(data->bytes), static_cast<std::size_t>(data->bytes.size()));
-        data->width = size.width;
-        data->height = size.height;
+        data->orientation = JPEGShownAsStored() ? kOrientationAsStored : size.orientation;
+        const bool swapped = OrientationSwapsSides(data->orientation);
+        data->width = swapped ? size.height : size.width;
+        data->height = swapped ? size.width : size.height;
     }
     data_ = std::move(data);
     drawn_ = false;

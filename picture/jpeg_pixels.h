@@ -20,8 +20,8 @@ using TCancelled = std::function<bool()>;
 TBitmapImagePtr JPEGFullPixels(const TJPEGDataPtr& data, TJPEGPixelFormat format,
                                const TCancelled& cancelled = {});
 
-// The whole picture as RGB rows (QImage::Format_RGB888), decoded straight
-// into them with no other copy of the pixels: for writing it out. Raises the
+// The whole upright picture as RGB rows (QImage::Format_RGB888), decoded
+// straight into them with no other copy of the pixels: for writing it out. Raises the
 // decoding error; bitsPerPixel is the depth of the picture's bitmap.
 QImage JPEGRgbImage(const TJPEGData& data, TJPEGPixelFormat format, int& bitsPerPixel);
 
@@ -39,7 +39,8 @@ public:
 
 // The same rows as JPEGRgbImage, handed over as they are decoded, so that the
 // whole picture is never held. Raises the decoding error after delivering
-// the rows decoded before it.
+// the rows decoded before it. A picture to be turned upright is decoded
+// whole first, and its rows are handed over only when that succeeded.
 void JPEGRgbRows(const TJPEGData& data, TJPEGPixelFormat format, TRgbRows& rows);
 
 // The part `area` of the picture scaled to `size` (the picture's decoded size

@@ -1,4 +1,4 @@
-// quimbly-render render FILE CW CH OUT.ppm [--center] [--proportional] [--stretch] [--background RRGGBB]
+// quimbly-render render FILE CW CH OUT.ppm [--center] [--proportional] [--stretch] [--background RRGGBB] [--as-stored]
 #include <QFile>
 #include <QPainter>
 #include <cstdio>
@@ -68,8 +68,10 @@ bool WriteBox(const QImage& box, QSize size, const QString& fileName) {
 }
 
 int RunRender(const QStringList& arguments) {
+    QStringList rest = arguments;
+    TakeAsStoredFlag(rest);
     RenderRequest request;
-    if (!ReadRequest(arguments, request))
+    if (!ReadRequest(rest, request))
         return RenderUsageError();
     const QSize size(request.width, request.height);
     QImage box;
@@ -99,7 +101,7 @@ int RunRender(const QStringList& arguments) {
 }
 
 const TRenderMode renderMode("render",
-                             "FILE CW CH OUT.ppm [--center] [--proportional] [--stretch] [--background RRGGBB]",
+                             "FILE CW CH OUT.ppm [--center] [--proportional] [--stretch] [--background RRGGBB] [--as-stored]",
                              RunRender);
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "picture/jpeg_image.h"
+#include "tests/support/exif_fixtures.h"
 
 enum class TestJpegColour {
     Rgb,        // three components, YCbCr in the file

@@ -1,0 +1,91 @@
+// Thumbnails of photos a camera stored turned (Exif orientation 3, 6 or 8)
+// against the same photos stored upright, in the same run: each rendered
+// straight from the decoder's rows at the strip's 160 x 120, as the strip does.
+// "ratio" is turned time / upright time (the target is about 1.0); "floor" is
+// upright thumbnail time / plain libjpeg decoding the whole photo into a
+// reused buffer. Distinct photo-like 12 MP pictures, 8 by default
+// (QUIMBLY_BENCH_PHOTOS sets another number).
+#include <benchmark/benchmark.h>
+
+#include <QtGlobal>
+#include <algorithm>
+#include <chrono>
+#include <vector>
+
+#include "picture/jpeg_pixels.h"
+#include "picture/placement.h"
+#include "tests/support/jpeg_fixtures.h"
+
+namespace {
+
+constexpr int kWidth = 4000;
+constexpr int kHeight = 3000;
+
+const std::vector<QByteArray>& Photos() {
+    static const std::vector<QByteArray> photos = [] {
+        const int count = std::max(1, qEnvironmentVariableIsSet("QUIMBLY_BENCH_PHOTOS")
+                                           ? qEnvironmentVariableIntValue("QUIMBLY_BENCH_PHOTOS")
+                                           : 8);
+        std::vector<QByteArray> made;
+        for (int seed = 0; seed < count; ++seed)
+            made.push_back(EncodePhotoJpeg(kWidth, kHeight, 90, seed));
+        return made;
+    }();
+    return photos;
+}
+
+// The thumbnail as the strip renders it: placed in 160 x 120, from the rows.
+void Thumbnail(const TJPEGDataPtr& data) {
+    const QRect placement = PlacementRect(data->width, data->height, 160, 120, {.center = true, .proportional = true});
+    const QRect area(QPoint(0, 0), placement.size());
+    bool finished = false;
+    const QImage part = JPEGRenderPart(data, TJPEGPixelFormat::jf24Bit, placement.size(), area, {}, finished);
+    if (!finished || part.size() != placement.size())
+        std::abort();
+    benchmark::DoNotOptimize(part.constBits());
+}
+
+double Seconds(std::chrono::steady_clock::duration d) {
+    return std::chrono::duration<double>(d).count();
+}
+
+void BM_UprightThumbnails(benchmark::State& state) {
+    const int orientation = static_cast<int>(state.range(0));
+    std::vector<TJPEGDataPtr> upright, turned;
+    for (const QByteArray& photo : Photos()) {
+        upright.push_back(LoadedJpegData(photo));
+        turned.push_back(LoadedJpegData(WithExifOrientation(photo, orientation)));
+    }
+    std::vector<unsigned char> plainPixels;
+    double uprightSeconds = 0, turnedSeconds = 0, plainSeconds = 0;
+    bool turnedFirst = false;
+    for (auto _ : state) {
+        for (std::size_t i = 0; i < upright.size(); ++i) {
+            // Alternate the order so that neither side always runs second.
+            for (int turn = 0; turn < 2; ++turn) {
+                const bool turnedNow = turnedFirst == (turn == 0);
+                const auto start = std::chrono::steady_clock::now();
+                Thumbnail(turnedNow ? turned[i] : upright[i]);
+                (turnedNow ? turnedSeconds : uprightSeconds) += Seconds(std::chrono::steady_clock::now() - start);
+            }
+            turnedFirst = !turnedFirst;
+        }
+        const auto start = std::chrono::steady_clock::now();
+        for (const QByteArray& photo : Photos())
+            PlainLibjpegDecode(photo, plainPixels);
+        plainSeconds += Seconds(std::chrono::steady_clock::now() - start);
+    }
+    const double thumbnails = static_cast<double>(state.iterations() * upright.size());
+    state.counters["ratio"] = turnedSeconds / uprightSeconds;
+    state.counters["floor"] = uprightSeconds / plainSeconds;
+    state.counters["turned_ms"] = 1000 * turnedSeconds / thumbnails;
+    state.counters["upright_ms"] = 1000 * uprightSeconds / thumbnails;
+    state.counters["plain_ms"] = 1000 * plainSeconds / thumbnails;
+    state.counters["photos"] = static_cast<double>(upright.size());
+}
+
+BENCHMARK(BM_UprightThumbnails)->ArgName("orientation")->Arg(3)->Arg(6)->Arg(8)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

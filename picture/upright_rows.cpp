@@ -1,0 +1,142 @@
+#include "picture/upright_rows.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "picture/exif_orientation.h"
+#include "picture/stretch_draw.h"
+
+// Upright pixel (x, y) shows stored pixel (a, b), where (a, b) is (x, y), or
+// (y, x) for the quarter turns, each of them counted from the far side where
+// the orientation mirrors it:
+//   1 as stored      2 columns mirrored   3 turned half     4 rows mirrored
+//   5 transposed     6 turned right       7 transverse      8 turned left
+TUprightMap::TUprightMap(QSize stored, int orientation)
+    : stored_(stored),
+      swaps_(OrientationSwapsSides(orientation)),
+      mirrorRows_(orientation == 3 || orientation == 4 || orientation == 6 || orientation == 7),
+      mirrorColumns_(orientation == 2 || orientation == 3 || orientation == 7 || orientation == 8) {}
+
+QSize TUprightMap::Upright() const {
+    return swaps_ ? stored_.transposed() : stored_;
+}
+
+TBitmapImage UprightFrame(const TBitmapImage& stored, int orientation) {
+    TBitmapImage frame = stored;
+    if (OrientationSwapsSides(orientation)) {
+        std::swap(frame.width, frame.height);
+        frame.stride = TBitmapImage::RowSize(frame.width, frame.bitsPerPixel);
+    }
+    return frame;
+}
+
+// ---- whole rows into the upright picture ----------------------------------
+
+TUprightWriter::TUprightWriter(QSize stored, int orientation, int bytesPerPixel, std::uint8_t* pixels,
+                               std::size_t stride)
+    : map_(stored, orientation), stored_(stored), bytes_(bytesPerPixel), pixels_(pixels), stride_(stride) {}
+
+void TUprightWriter::Put(int y, const std::uint8_t* row) {
+    // The stored row is one upright line; stored column x lands at `along`.
+    const int line = map_.StoredRowOfLine(y);  // the mapping is its own inverse on one side
+    const auto bytes = static_cast<std::size_t>(bytes_);
+    const int width = stored_.width();
+    if (!map_.SwapsSides()) {
+        std::uint8_t* target = pixels_ + stride_ * static_cast<std::size_t>(line);
+        if (map_.StoredColumnAlong(0) == 0) {
+            std::memcpy(target, row, bytes * static_cast<std::size_t>(width));
+            return;
+        }
+        for (int x = 0; x < width; ++x)
+            std::memcpy(target + bytes * static_cast<std::size_t>(map_.StoredColumnAlong(x)), row + bytes * x, bytes);
+        return;
+    }
+    std::uint8_t* column = pixels_ + bytes * static_cast<std::size_t>(line);
+    for (int x = 0; x < width; ++x) {
+        const auto along = static_cast<std::size_t>(map_.StoredColumnAlong(x));
+        std::memcpy(column + stride_ * along, row + bytes * x, bytes);
+    }
+}
+
+// ---- rows into a scaled part of the upright picture -------------------------
+
+TUprightScaler::TUprightScaler(const TBitmapImage& frame, int orientation, QSize size, const QRect& area,
+                               QImage& out)
+    : frame_(frame), out_(out) {
+    if (orientation == kOrientationAsStored || orientation < 1 || orientation > 8) {
+        asStored_ = std::make_unique<TRowScaler>(frame, size, area, out);
+        return;
+    }
+    const int bits = frame.bitsPerPixel;
+    if (frame.IsEmpty() || size.isEmpty() || area.isEmpty() || out.size() != area.size() ||
+        out.format() != QImage::Format_RGB32 || (bits != 8 && bits != 24))
+        return;
+    const TUprightMap map(QSize(frame.width, frame.height), orientation);
+    const QSize upright = map.Upright();
+    const std::vector<int> columns = StretchSourceMap(area.x(), area.width(), upright.width(), size.width());
+    const std::vector<int> rows = StretchSourceMap(area.y(), area.height(), upright.height(), size.height());
+    linesAreColumns_ = map.SwapsSides();
+    const std::vector<int>& lines = linesAreColumns_ ? columns : rows;
+    const std::vector<int>& along = linesAreColumns_ ? rows : columns;
+    lineRows_.reserve(lines.size());
+    for (int line : lines)
+        lineRows_.push_back(map.StoredRowOfLine(line));
+    alongColumns_.reserve(along.size());
+    for (int a : along)
+        alongColumns_.push_back(map.StoredColumnAlong(a));
+    order_.resize(lineRows_.size());
+    for (std::size_t i = 0; i < order_.size(); ++i)
+        order_[i] = static_cast<int>(i);
+    std::stable_sort(order_.begin(), order_.end(), [&](int a, int b) { return lineRows_[a] < lineRows_[b]; });
+    palette_.assign(256, qRgb(0, 0, 0));
+    for (std::size_t i = 0; i < std::min<std::size_t>(256, frame.palette.size()); ++i)
+        palette_[i] = frame.palette[i] | 0xFF000000u;
+    line_.resize(alongColumns_.size());
+    ready_ = true;
+}
+
+TUprightScaler::~TUprightScaler() = default;
+
+void TUprightScaler::FillLines(const std::uint8_t* row, int y) {
+    if (frame_.bitsPerPixel == 24) {
+        for (std::size_t i = 0; i < alongColumns_.size(); ++i) {
+            const std::uint8_t* p = row + 3 * static_cast<std::size_t>(alongColumns_[i]);
+            line_[i] = qRgb(p[2], p[1], p[0]);
+        }
+    } else {
+        for (std::size_t i = 0; i < alongColumns_.size(); ++i)
+            line_[i] = palette_[row[alongColumns_[i]]];
+    }
+    for (; next_ < order_.size() && lineRows_[order_[next_]] == y; ++next_) {
+        const int line = order_[next_];
+        if (!linesAreColumns_) {
+            std::memcpy(out_.scanLine(line), line_.data(), line_.size() * sizeof(QRgb));
+            continue;
+        }
+        for (std::size_t j = 0; j < line_.size(); ++j)
+            reinterpret_cast<QRgb*>(out_.scanLine(static_cast<int>(j)))[line] = line_[j];
+    }
+}
+
+void TUprightScaler::Feed(int y, const std::uint8_t* row) {
+    if (asStored_)
+        return asStored_->Feed(y, row);
+    if (ready_ && next_ < order_.size() && lineRows_[order_[next_]] == y)
+        FillLines(row, y);
+}
+
+int TUprightScaler::NextSourceRow() const {
+    if (asStored_)
+        return asStored_->NextSourceRow();
+    return ready_ && next_ < order_.size() ? lineRows_[order_[next_]] : frame_.height;
+}
+
+void TUprightScaler::FinishWithZeroRows() {
+    if (asStored_)
+        return asStored_->FinishWithZeroRows();
+    if (!ready_)
+        return;
+    const std::vector<std::uint8_t> zeros(frame_.stride, 0);
+    while (next_ < order_.size())
+        FillLines(zeros.data(), lineRows_[order_[next_]]);
+}
