@@ -3,7 +3,8 @@
 // straight from the decoder's rows at the strip's 160 x 120, as the strip does.
 // "ratio" is turned time / upright time (the target is about 1.0); "floor" is
 // upright thumbnail time / plain libjpeg decoding the whole photo into a
-// reused buffer. Distinct photo-like 12 MP pictures, 8 by default
+// reused buffer. Then the full-size pixels of a window, turned against
+// upright. Distinct photo-like 12 MP pictures, 8 by default
 // (QUIMBLY_BENCH_PHOTOS sets another number).
 #include <benchmark/benchmark.h>
 
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "picture/jpeg_pixels.h"
+#include "picture/pixel_cache.h"
 #include "picture/placement.h"
 #include "tests/support/jpeg_fixtures.h"
 
@@ -84,7 +86,34 @@ void BM_UprightThumbnails(benchmark::State& state) {
     state.counters["photos"] = static_cast<double>(upright.size());
 }
 
+// The full-size pixels a picture window or the slide show keeps in the cache,
+// turned against upright: "ratio" is turned time / upright time.
+void BM_UprightFullPixels(benchmark::State& state) {
+    const int orientation = static_cast<int>(state.range(0));
+    const QByteArray& photo = Photos().front();
+    const TJPEGDataPtr upright = LoadedJpegData(photo);
+    const TJPEGDataPtr turned = LoadedJpegData(WithExifOrientation(photo, orientation));
+    double uprightSeconds = 0, turnedSeconds = 0;
+    bool turnedFirst = false;
+    for (auto _ : state) {
+        for (int turn = 0; turn < 2; ++turn) {
+            const bool turnedNow = turnedFirst == (turn == 0);
+            const TJPEGDataPtr& data = turnedNow ? turned : upright;
+            TPixelCache::Instance().Forget(data->CacheKey(TJPEGPixelFormat::jf24Bit));  // decoded afresh
+            const auto start = std::chrono::steady_clock::now();
+            benchmark::DoNotOptimize(JPEGFullPixels(data, TJPEGPixelFormat::jf24Bit)->pixels.data());
+            (turnedNow ? turnedSeconds : uprightSeconds) += Seconds(std::chrono::steady_clock::now() - start);
+        }
+        turnedFirst = !turnedFirst;
+    }
+    const double runs = static_cast<double>(state.iterations());
+    state.counters["ratio"] = turnedSeconds / uprightSeconds;
+    state.counters["turned_ms"] = 1000 * turnedSeconds / runs;
+    state.counters["upright_ms"] = 1000 * uprightSeconds / runs;
+}
+
 BENCHMARK(BM_UprightThumbnails)->ArgName("orientation")->Arg(3)->Arg(6)->Arg(8)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UprightFullPixels)->ArgName("orientation")->Arg(3)->Arg(6)->Iterations(6)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -190,6 +190,7 @@ public:
             std::fill(row_.begin(), row_.end(), std::uint8_t{0});
             for (int y = rowsDone_; y < storedHeight_; ++y)
                 turn_->Put(y, row_.data());
+            turn_->Flush();
             return;
         }
         for (int y = rowsDone_; y < image_.height; ++y)

@@ -34,28 +34,62 @@ TBitmapImage UprightFrame(const TBitmapImage& stored, int orientation) {
 
 TUprightWriter::TUprightWriter(QSize stored, int orientation, int bytesPerPixel, std::uint8_t* pixels,
                                std::size_t stride)
-    : map_(stored, orientation), stored_(stored), bytes_(bytesPerPixel), pixels_(pixels), stride_(stride) {}
+    : map_(stored, orientation),
+      stored_(stored),
+      bytes_(bytesPerPixel),
+      rowBytes_(static_cast<std::size_t>(bytesPerPixel) * static_cast<std::size_t>(std::max(stored.width(), 0))),
+      pixels_(pixels),
+      stride_(stride) {
+    if (map_.SwapsSides())
+        band_.resize(rowBytes_ * kBand);
+}
 
+// Each mapping is its own inverse on its side: stored row y is upright line
+// StoredRowOfLine(y), stored column x lands at StoredColumnAlong(x) on it.
 void TUprightWriter::Put(int y, const std::uint8_t* row) {
-    // The stored row is one upright line; stored column x lands at `along`.
-    const int line = map_.StoredRowOfLine(y);  // the mapping is its own inverse on one side
     const auto bytes = static_cast<std::size_t>(bytes_);
     const int width = stored_.width();
     if (!map_.SwapsSides()) {
-        std::uint8_t* target = pixels_ + stride_ * static_cast<std::size_t>(line);
+        std::uint8_t* target = pixels_ + stride_ * static_cast<std::size_t>(map_.StoredRowOfLine(y));
         if (map_.StoredColumnAlong(0) == 0) {
-            std::memcpy(target, row, bytes * static_cast<std::size_t>(width));
+            std::memcpy(target, row, rowBytes_);
             return;
         }
         for (int x = 0; x < width; ++x)
             std::memcpy(target + bytes * static_cast<std::size_t>(map_.StoredColumnAlong(x)), row + bytes * x, bytes);
         return;
     }
-    std::uint8_t* column = pixels_ + bytes * static_cast<std::size_t>(line);
-    for (int x = 0; x < width; ++x) {
-        const auto along = static_cast<std::size_t>(map_.StoredColumnAlong(x));
-        std::memcpy(column + stride_ * along, row + bytes * x, bytes);
+    if (bandRows_ > 0 && y != bandFirst_ + bandRows_)
+        Flush();
+    if (bandRows_ == 0)
+        bandFirst_ = y;
+    std::memcpy(band_.data() + rowBytes_ * static_cast<std::size_t>(bandRows_), row, rowBytes_);
+    ++bandRows_;
+    if (bandRows_ == kBand || y == stored_.height() - 1)
+        Flush();
+}
+
+// The band's rows are neighbouring upright columns, left to right or right
+// to left: each stored column becomes one run of pixels in an upright row.
+void TUprightWriter::Flush() {
+    if (bandRows_ == 0)
+        return;
+    const auto bytes = static_cast<std::size_t>(bytes_);
+    const int rows = bandRows_;
+    const int firstLine = map_.StoredRowOfLine(bandFirst_);
+    const int lastLine = map_.StoredRowOfLine(bandFirst_ + rows - 1);
+    const bool reversed = lastLine < firstLine;
+    std::uint8_t* left = pixels_ + bytes * static_cast<std::size_t>(std::min(firstLine, lastLine));
+    for (int x = 0; x < stored_.width(); ++x) {
+        std::uint8_t* run = left + stride_ * static_cast<std::size_t>(map_.StoredColumnAlong(x));
+        const std::uint8_t* source = band_.data() + bytes * static_cast<std::size_t>(x);
+        for (int k = 0; k < rows; ++k) {
+            const int from = reversed ? rows - 1 - k : k;
+            std::memcpy(run + bytes * static_cast<std::size_t>(k), source + rowBytes_ * static_cast<std::size_t>(from),
+                        bytes);
+        }
     }
+    bandRows_ = 0;
 }
 
 // ---- rows into a scaled part of the upright picture -------------------------

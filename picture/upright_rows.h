@@ -41,18 +41,31 @@ TBitmapImage UprightFrame(const TBitmapImage& stored, int orientation);
 
 // Writes stored rows into the pixels of the upright picture: `pixels` points
 // at its top row, `stride` bytes apart, each pixel bytesPerPixel bytes (1 or 3).
+// A quarter turn makes each stored row an upright column; those rows are
+// gathered in bands of a few and written a band at a time, so that every
+// upright row gets a run of pixels at once rather than one pixel per row,
+// which would cost more than the decoding.
 class TUprightWriter {
 public:
     TUprightWriter(QSize stored, int orientation, int bytesPerPixel, std::uint8_t* pixels, std::size_t stride);
-    // Stored row y (stored width x bytesPerPixel bytes) goes to its upright place.
+    // Stored row y (stored width x bytesPerPixel bytes) goes to its upright
+    // place: at once, or with its band, which is written when full, at the
+    // last stored row or by Flush.
     void Put(int y, const std::uint8_t* row);
+    void Flush();
 
 private:
+    static constexpr int kBand = 16;
+
     TUprightMap map_;
     QSize stored_;
     int bytes_;
+    std::size_t rowBytes_;
     std::uint8_t* pixels_;
     std::size_t stride_;
+    std::vector<std::uint8_t> band_;  // up to kBand stored rows of a quarter turn
+    int bandFirst_ = 0;               // the stored row in its first place
+    int bandRows_ = 0;
 };
 
 // Builds what StretchPart gives over the upright picture from the stored rows

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QImage>
 #include <cstdio>
+#include <vector>
 
 #include "tests/support/bmp_fixtures.h"
 #include "tests/support/exif_fixtures.h"
@@ -36,15 +37,14 @@ bool WriteExifSeeds(const QDir& dir) {
     // value at 36, the next-IFD offset at 52.
     for (const bool big : {false, true}) {
         const QString order = big ? "mm" : "ii";
-        const auto patched = [&](int at, std::initializer_list<unsigned> bytes) {
+        const auto patched = [&](int at, const std::vector<unsigned>& bytes) {
             QByteArray block = ExifBlock(6, big);
             for (const unsigned b : bytes)
                 block[at++] = static_cast<char>(b);
             return block;
         };
         const auto word = [&](unsigned value) {  // two bytes in the block's byte order
-            return big ? std::initializer_list<unsigned>{value >> 8, value & 0xFF}
-                       : std::initializer_list<unsigned>{value & 0xFF, value >> 8};
+            return big ? std::vector<unsigned>{value >> 8, value & 0xFF} : std::vector<unsigned>{value & 0xFF, value >> 8};
         };
         for (const int orientation : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 65535})
             write(QString("%1-orientation-%2").arg(order).arg(orientation), ExifBlock(orientation, big));
@@ -53,8 +53,8 @@ bool WriteExifSeeds(const QDir& dir) {
         write(order + "-huge-entry-count", patched(14, {0xFF, 0xFF}));
         write(order + "-type-long", patched(30, word(4)));
         write(order + "-huge-value-count", patched(32, {0xFF, 0xFF, 0xFF, 0xFF}));
-        write(order + "-next-ifd-loop", patched(52, big ? std::initializer_list<unsigned>{0, 0, 0, 8}
-                                                        : std::initializer_list<unsigned>{8, 0, 0, 0}));
+        write(order + "-next-ifd-loop", patched(52, big ? std::vector<unsigned>{0, 0, 0, 8}
+                                                        : std::vector<unsigned>{8, 0, 0, 0}));
         write(order + "-cut-in-entry", ExifBlock(6, big).left(34));
         write(order + "-cut-in-header", ExifBlock(6, big).left(11));
     }

@@ -4,8 +4,6 @@
 // by the nearest-neighbour rule.
 #include <gtest/gtest.h>
 
-#include <QTransform>
-
 #include "picture/exif_orientation.h"
 #include "picture/jpeg_image.h"
 #include "picture/jpeg_pixels.h"
@@ -127,32 +125,6 @@ TEST(UprightLoad, ABlockCutOffByTheEndOfTheFileFailsAsWithoutIt) {
 
 // ---- the pixels ------------------------------------------------------------------
 
-// The reference turn, by Qt's own transformations of the full-size decoding.
-QImage Turned(const QImage& image, int orientation) {
-    const auto rotated = [&](int degrees) { return image.transformed(QTransform().rotate(degrees)); };
-    switch (orientation) {
-    case 2: return image.mirrored(true, false);
-    case 3: return image.mirrored(true, true);
-    case 4: return image.mirrored(false, true);
-    case 5: return rotated(90).mirrored(true, false);
-    case 6: return rotated(90);
-    case 7: return rotated(270).mirrored(true, false);
-    case 8: return rotated(270);
-    default: return image;
-    }
-}
-
-// The nearest-neighbour rule applied to the turned picture, pixel by pixel.
-QImage Scaled(const QImage& image, QSize size, const QRect& area) {
-    QImage out(area.size(), QImage::Format_RGB32);
-    for (int y = 0; y < area.height(); ++y)
-        for (int x = 0; x < area.width(); ++x)
-            out.setPixel(x, y, image.pixel(StretchSourceIndex(area.x() + x, image.width(), size.width()),
-                                           StretchSourceIndex(area.y() + y, image.height(), size.height())) |
-                                   0xFF000000u);
-    return out;
-}
-
 struct Kind {
     const char* name;
     TestJpegOptions options;
@@ -230,7 +202,7 @@ TEST_P(UprightPixels, EveryPathShowsTheFullDecodeTurnedThenScaled) {
     TBitmapImage full;
     DecodeJPEG(reinterpret_cast<const std::uint8_t*>(stored.constData()), std::size_t(stored.size()), format, full);
     ASSERT_FALSE(full.IsEmpty());
-    const QImage upright = Turned(ToQImage(full), c.orientation);
+    const QImage upright = TurnedUpright(ToQImage(full), c.orientation);
     const int w = upright.width(), h = upright.height();
 
     const TJPEGDataPtr cached = LoadedJpegData(file);
@@ -244,7 +216,7 @@ TEST_P(UprightPixels, EveryPathShowsTheFullDecodeTurnedThenScaled) {
     EXPECT_FALSE(outcome.failed);
 
     for (const auto& [size, area] : Targets(w, h)) {
-        const QImage expected = Scaled(upright, size, area);
+        const QImage expected = ScaledByRule(upright, size, area);
         const TJPEGDataPtr fresh = LoadedJpegData(file);  // nothing cached: straight from the rows
         bool finished = false;
         const QImage fromRows = JPEGRenderPart(fresh, format, size, area, {}, finished);
@@ -272,7 +244,7 @@ TEST(UprightPixels, WholePicturesForWritingOutAreUpright) {
         int bits = 0;
         const QImage rgb = JPEGRgbImage(*data, TJPEGPixelFormat::jf24Bit, bits);
         EXPECT_EQ(bits, 24);
-        EXPECT_TRUE(rgb.convertToFormat(QImage::Format_RGB32) == Turned(ToQImage(full), orientation)) << orientation;
+        EXPECT_TRUE(rgb.convertToFormat(QImage::Format_RGB32) == TurnedUpright(ToQImage(full), orientation)) << orientation;
     }
 }
 

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
-#include <QTransform>
 #include <cstring>
 
 #include "tests/support/jpeg_fixtures.h"
@@ -18,21 +17,6 @@ QImage ToImage(const TestPnm& pnm) {
     return image;
 }
 
-// The stored picture turned upright by Qt's own transformations.
-QImage Turned(const QImage& image, int orientation) {
-    const auto rotated = [&](int degrees) { return image.transformed(QTransform().rotate(degrees)); };
-    switch (orientation) {
-    case 2: return image.mirrored(true, false);
-    case 3: return image.mirrored(true, true);
-    case 4: return image.mirrored(false, true);
-    case 5: return rotated(90).mirrored(true, false);
-    case 6: return rotated(90);
-    case 7: return rotated(270).mirrored(true, false);
-    case 8: return rotated(270);
-    default: return image;
-    }
-}
-
 class RenderUpright : public RenderFixture {};
 
 TEST_F(RenderUpright, DecodeWritesTheUprightPixelsAndSize) {
@@ -42,7 +26,7 @@ TEST_F(RenderUpright, DecodeWritesTheUprightPixelsAndSize) {
     ASSERT_FALSE(djpeg.isNull());
     for (int orientation = 1; orientation <= 8; ++orientation) {
         ASSERT_TRUE(WriteTestFile(Path("o.jpg"), WithExifOrientation(stored, orientation)));
-        const QImage expected = Turned(djpeg, orientation);
+        const QImage expected = TurnedUpright(djpeg, orientation);
         const QByteArray size = QByteArray::number(expected.width()) + ' ' + QByteArray::number(expected.height());
         // Into a file (rows streamed) and onto standard output (the whole picture).
         const TestProcessResult toFile = Run({"decode", Path("o.jpg"), Path("out.ppm")});
@@ -67,7 +51,7 @@ TEST_F(RenderUpright, RenderPaintsTheUprightPicture) {
     const QImage djpeg = ToImage(DjpegDecode(Path("stored.jpg"), Path("djpeg.ppm")));
     for (const int orientation : {3, 6, 7}) {
         ASSERT_TRUE(WriteTestFile(Path("o.jpg"), WithExifOrientation(stored, orientation, true)));
-        const QImage expected = Turned(djpeg, orientation);
+        const QImage expected = TurnedUpright(djpeg, orientation);
         const QString w = QString::number(expected.width()), h = QString::number(expected.height());
         EXPECT_EQ(Run({"render", Path("o.jpg"), w, h, Path("box.ppm")}).exitCode, 0);
         EXPECT_TRUE(ToImage(ReadTestPnm(Path("box.ppm"))) == expected) << orientation;
