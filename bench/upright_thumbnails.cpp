@@ -5,12 +5,13 @@
 // upright thumbnail time / plain libjpeg decoding the whole photo into a
 // reused buffer. Then the full-size pixels of a window, turned against
 // upright. Distinct photo-like 12 MP pictures, 8 by default
-// (QUIMBLY_BENCH_PHOTOS sets another number).
+// (QUIMBLY_BENCH_PHOTOS sets another number). Times are the CPU time of the
+// thread doing the work.
 #include <benchmark/benchmark.h>
 
 #include <QtGlobal>
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <vector>
 
 #include "picture/jpeg_pixels.h"
@@ -47,8 +48,12 @@ void Thumbnail(const TJPEGDataPtr& data) {
     benchmark::DoNotOptimize(part.constBits());
 }
 
-double Seconds(std::chrono::steady_clock::duration d) {
-    return std::chrono::duration<double>(d).count();
+// CPU time of this thread, which does all the work measured: on a machine
+// shared with other work, wall time would measure the others too.
+double ThreadSeconds() {
+    timespec now{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
 }
 
 void BM_UprightThumbnails(benchmark::State& state) {
@@ -66,16 +71,16 @@ void BM_UprightThumbnails(benchmark::State& state) {
             // Alternate the order so that neither side always runs second.
             for (int turn = 0; turn < 2; ++turn) {
                 const bool turnedNow = turnedFirst == (turn == 0);
-                const auto start = std::chrono::steady_clock::now();
+                const double start = ThreadSeconds();
                 Thumbnail(turnedNow ? turned[i] : upright[i]);
-                (turnedNow ? turnedSeconds : uprightSeconds) += Seconds(std::chrono::steady_clock::now() - start);
+                (turnedNow ? turnedSeconds : uprightSeconds) += ThreadSeconds() - start;
             }
             turnedFirst = !turnedFirst;
         }
-        const auto start = std::chrono::steady_clock::now();
+        const double start = ThreadSeconds();
         for (const QByteArray& photo : Photos())
             PlainLibjpegDecode(photo, plainPixels);
-        plainSeconds += Seconds(std::chrono::steady_clock::now() - start);
+        plainSeconds += ThreadSeconds() - start;
     }
     const double thumbnails = static_cast<double>(state.iterations() * upright.size());
     state.counters["ratio"] = turnedSeconds / uprightSeconds;
@@ -100,9 +105,9 @@ void BM_UprightFullPixels(benchmark::State& state) {
             const bool turnedNow = turnedFirst == (turn == 0);
             const TJPEGDataPtr& data = turnedNow ? turned : upright;
             TPixelCache::Instance().Forget(data->CacheKey(TJPEGPixelFormat::jf24Bit));  // decoded afresh
-            const auto start = std::chrono::steady_clock::now();
+            const double start = ThreadSeconds();
             benchmark::DoNotOptimize(JPEGFullPixels(data, TJPEGPixelFormat::jf24Bit)->pixels.data());
-            (turnedNow ? turnedSeconds : uprightSeconds) += Seconds(std::chrono::steady_clock::now() - start);
+            (turnedNow ? turnedSeconds : uprightSeconds) += ThreadSeconds() - start;
         }
         turnedFirst = !turnedFirst;
     }

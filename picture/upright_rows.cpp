@@ -44,19 +44,52 @@ TUprightWriter::TUprightWriter(QSize stored, int orientation, int bytesPerPixel,
         band_.resize(rowBytes_ * kBand);
 }
 
+namespace {
+
+// One pixel of B bytes: a copy of known size, which the compiler inlines.
+template <int B>
+inline void CopyPixel(std::uint8_t* to, const std::uint8_t* from) {
+    std::memcpy(to, from, B);
+}
+
+template <int B>
+void MirrorRow(std::uint8_t* target, const std::uint8_t* row, int width) {
+    std::uint8_t* out = target + B * static_cast<std::size_t>(width);
+    for (int x = 0; x < width; ++x) {
+        out -= B;
+        CopyPixel<B>(out, row + B * static_cast<std::size_t>(x));
+    }
+}
+
+// The band's rows (rowBytes apart) as runs of `rows` pixels: stored column x
+// goes to the run at first + x * step, band row k to place k of it, or to
+// place rows - 1 - k when reversed.
+template <int B>
+void WriteBand(const std::uint8_t* band, std::size_t rowBytes, int rows, int width, std::uint8_t* first,
+               std::ptrdiff_t step, bool reversed) {
+    for (int x = 0; x < width; ++x, first += step) {
+        const std::uint8_t* source = band + B * static_cast<std::size_t>(x);
+        for (int k = 0; k < rows; ++k) {
+            const int place = reversed ? rows - 1 - k : k;
+            CopyPixel<B>(first + B * static_cast<std::size_t>(place), source + rowBytes * static_cast<std::size_t>(k));
+        }
+    }
+}
+
+}  // namespace
+
 // Each mapping is its own inverse on its side: stored row y is upright line
 // StoredRowOfLine(y), stored column x lands at StoredColumnAlong(x) on it.
 void TUprightWriter::Put(int y, const std::uint8_t* row) {
-    const auto bytes = static_cast<std::size_t>(bytes_);
     const int width = stored_.width();
     if (!map_.SwapsSides()) {
         std::uint8_t* target = pixels_ + stride_ * static_cast<std::size_t>(map_.StoredRowOfLine(y));
-        if (map_.StoredColumnAlong(0) == 0) {
+        if (map_.StoredColumnAlong(0) == 0)
             std::memcpy(target, row, rowBytes_);
-            return;
-        }
-        for (int x = 0; x < width; ++x)
-            std::memcpy(target + bytes * static_cast<std::size_t>(map_.StoredColumnAlong(x)), row + bytes * x, bytes);
+        else if (bytes_ == 3)
+            MirrorRow<3>(target, row, width);
+        else
+            MirrorRow<1>(target, row, width);
         return;
     }
     if (bandRows_ > 0 && y != bandFirst_ + bandRows_)
@@ -74,22 +107,22 @@ void TUprightWriter::Put(int y, const std::uint8_t* row) {
 void TUprightWriter::Flush() {
     if (bandRows_ == 0)
         return;
-    const auto bytes = static_cast<std::size_t>(bytes_);
     const int rows = bandRows_;
+    bandRows_ = 0;
+    const int width = stored_.width();
+    if (width <= 0)
+        return;
     const int firstLine = map_.StoredRowOfLine(bandFirst_);
     const int lastLine = map_.StoredRowOfLine(bandFirst_ + rows - 1);
-    const bool reversed = lastLine < firstLine;
-    std::uint8_t* left = pixels_ + bytes * static_cast<std::size_t>(std::min(firstLine, lastLine));
-    for (int x = 0; x < stored_.width(); ++x) {
-        std::uint8_t* run = left + stride_ * static_cast<std::size_t>(map_.StoredColumnAlong(x));
-        const std::uint8_t* source = band_.data() + bytes * static_cast<std::size_t>(x);
-        for (int k = 0; k < rows; ++k) {
-            const int from = reversed ? rows - 1 - k : k;
-            std::memcpy(run + bytes * static_cast<std::size_t>(k), source + rowBytes_ * static_cast<std::size_t>(from),
-                        bytes);
-        }
-    }
-    bandRows_ = 0;
+    const auto bytes = static_cast<std::size_t>(bytes_);
+    const int firstAlong = map_.StoredColumnAlong(0);
+    std::uint8_t* first = pixels_ + bytes * static_cast<std::size_t>(std::min(firstLine, lastLine)) +
+                          stride_ * static_cast<std::size_t>(firstAlong);
+    const auto step = static_cast<std::ptrdiff_t>(stride_) * (firstAlong == 0 ? 1 : -1);
+    if (bytes_ == 3)
+        WriteBand<3>(band_.data(), rowBytes_, rows, width, first, step, lastLine < firstLine);
+    else
+        WriteBand<1>(band_.data(), rowBytes_, rows, width, first, step, lastLine < firstLine);
 }
 
 // ---- rows into a scaled part of the upright picture -------------------------
