@@ -53,12 +53,14 @@ TfrmAbout::TfrmAbout() {
     pnlMain->SetSingleBorder(true);
     pnlMain->SetBevelOuter(TPanel::TBevel::Raised);
     pnlMain->setEnabled(false);
+    pnlMain->setAccessibleName(QStringLiteral("バージョン情報"));
     KeepEnabledLook(pnlMain);
 
     imgIcon = new TIconLabel(pnlMain);
     imgIcon->setObjectName(QStringLiteral("imgIcon"));
     imgIcon->setGeometry(16, 16, 32, 32);
     imgIcon->setPixmap(AppIconPixmap(32));
+    imgIcon->setAccessibleName(QStringLiteral("クインブリのアイコン"));
 
     lblTitle = NewLabel(pnlMain, "lblTitle", QStringLiteral("クインブリ"), 72, 16);
     lblTitle->setFont(WindowFont(27));
@@ -83,6 +85,7 @@ TfrmAbout::TfrmAbout() {
     memWarning->document()->setDocumentMargin(0);
     memWarning->viewport()->setBackgroundRole(QPalette::Button);
     memWarning->setBackgroundRole(QPalette::Button);
+    memWarning->setAccessibleName(QStringLiteral("警告"));
     memWarning->setPlainText(QStringLiteral("警告：\n"
                                             "本プログラムの著作権はクインブリの作者に帰属します。\n"
                                             "本プログラムは著作権法と国際条約で保護されています。"));

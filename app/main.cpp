@@ -1,3 +1,4 @@
+#include <QGuiApplication>
 #include <iostream>
 
 #include "app/command_line.h"
@@ -13,6 +14,8 @@ int main(int argc, char** argv) {
     ExitCleanlyWithoutDisplay(argv[0]);
     const QStringList paths = ExistingPaths(command.Paths, std::cerr);
     PreferX11Platform();
+    // Lets the desktop match the windows to the desktop entry (the Wayland app id).
+    QGuiApplication::setDesktopFileName(QStringLiteral(QUIMBLY_APP_ID));
     TGuardedApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
     TApplication application;

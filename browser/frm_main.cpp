@@ -18,6 +18,7 @@
 #include "browser/path_opening.h"
 #include "resources/glyphs.h"
 #include "slideshow/frm_slide.h"
+#include "toolkit/accessible.h"
 #include "toolkit/align_layout.h"
 #include "toolkit/application.h"
 #include "toolkit/directory_list_box.h"
@@ -44,9 +45,11 @@ constexpr int PathBarHeight = 22;
 const QString kThumbLimitMessage = QStringLiteral("サムネイルに表示できる画像は300枚までです。");
 const QString kSelectedSuffix = QStringLiteral(" 個の画像ファイルを選択");
 
-TPanel* NewPanel(QWidget* parent, const char* name) {
+// spokenName: what a screen reader calls the pane, which shows no caption.
+TPanel* NewPanel(QWidget* parent, const char* name, const QString& spokenName) {
     auto* panel = new TPanel(parent);
     panel->setObjectName(QLatin1String(name));
+    panel->setAccessibleName(spokenName);
     return panel;
 }
 
@@ -168,7 +171,8 @@ void TfrmMain::BuildStrip() {
     scbGrh->setFrameShape(QFrame::NoFrame);
     scbGrh->setFocusPolicy(Qt::NoFocus);
     scbGrh->setWidgetResizable(false);
-    scbGrh->setToolTip(QStringLiteral("画像をクリックすると、別ウィンドウに大きく表示されます"));
+    SetHint(scbGrh, QStringLiteral("画像をクリックすると、別ウィンドウに大きく表示されます"));
+    scbGrh->setAccessibleName(QStringLiteral("サムネイル"));
     scbGrhContent = new QWidget;
     scbGrhContent->setObjectName(QStringLiteral("scbGrhContent"));
     scbGrhContent->resize(0, 0);
@@ -180,39 +184,39 @@ void TfrmMain::BuildStrip() {
 }
 
 void TfrmMain::BuildPanes() {
-    pnlTree = NewPanel(ClientArea, "pnlTree");
+    pnlTree = NewPanel(ClientArea, "pnlTree", QStringLiteral("ドライブとフォルダ"));
     clientLayout_->Add(pnlTree, TAlign::Left, TreeWidth);
     auto* treeLayout = new TAlignLayout(pnlTree);
-    pnlDrv = NewPanel(pnlTree, "pnlDrv");
+    pnlDrv = NewPanel(pnlTree, "pnlDrv", QStringLiteral("ドライブ"));
     treeLayout->Add(pnlDrv, TAlign::Top, DriveBarHeight);
     cboDrv = new TDriveComboBox(pnlDrv);
     cboDrv->setObjectName(QStringLiteral("cboDrv"));
     cboDrv->setGeometry(0, 2, TreeWidth, 19);
-    cboDrv->setToolTip(QStringLiteral("画像のあるドライブを指定します"));
+    SetHint(cboDrv, QStringLiteral("画像のあるドライブを指定します"));
     trvDir = new TDirectoryListBox(pnlTree);
     trvDir->setObjectName(QStringLiteral("trvDir"));
-    trvDir->setToolTip(QStringLiteral("画像のあるディレクトリを指定します"));
+    SetHint(trvDir, QStringLiteral("画像のあるディレクトリを指定します"));
     treeLayout->Add(trvDir, TAlign::Client);
 
     splMain = new TSplitter(ClientArea, clientLayout_, SplitterWidth);
     splMain->setObjectName(QStringLiteral("splMain"));
     splMain->OnMoved = [this] { splMainMoved(splMain); };
 
-    pnlList = NewPanel(ClientArea, "pnlList");
+    pnlList = NewPanel(ClientArea, "pnlList", QStringLiteral("画像ファイル"));
     clientLayout_->Add(pnlList, TAlign::Client);
     auto* listLayout = new TAlignLayout(pnlList);
-    pnlPath = NewPanel(pnlList, "pnlPath");
+    pnlPath = NewPanel(pnlList, "pnlPath", QStringLiteral("現在のフォルダ"));
     pnlPath->setEnabled(false);
     KeepEnabledLook(pnlPath);
     listLayout->Add(pnlPath, TAlign::Top, PathBarHeight);
     txtPath = new QLineEdit(pnlPath);
     txtPath->setObjectName(QStringLiteral("txtPath"));
     txtPath->setGeometry(0, 1, 219, 21);
-    txtPath->setToolTip(QStringLiteral("現在のフォルダを表示します"));
+    SetHint(txtPath, QStringLiteral("現在のフォルダを表示します"));
     lstFile = new TFileListBox(pnlList);
     lstFile->setObjectName(QStringLiteral("lstFile"));
     lstFile->SetMask(QStringLiteral("*.bmp;*.jpg;*.jpeg"));
-    lstFile->setToolTip(QStringLiteral("選択した画像をサムネイル表示します"));
+    SetHint(lstFile, QStringLiteral("選択した画像をサムネイル表示します"));
     listLayout->Add(lstFile, TAlign::Client);
 
     LinkPanes();

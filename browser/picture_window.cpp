@@ -17,6 +17,8 @@ TPictureWindow::TPictureWindow(QWidget* owner, const TImage& thumbnail) : TForm(
     box_->SetStretch(true);
     box_->SetProportional(true);
     box_->SetPicture(thumbnail.Picture());
+    // What a screen reader says of the picture: the window's caption.
+    box_->setAccessibleName(thumbnail.Hint());
 
     // Qt takes "[*]" in a title for its modified mark and hides it; doubled, it shows.
     setWindowTitle(QString(thumbnail.Hint()).replace(QStringLiteral("[*]"), QStringLiteral("[*][*]")));

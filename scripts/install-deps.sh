@@ -17,8 +17,9 @@ case "${1:-}" in
   --package) packages+=("${package_tools[@]}") ;;
   --tests)
     packages+=(clang libclang-rt-14-dev xvfb openbox xdotool x11-utils x11-apps imagemagick)
-    # The package test checks the package with lintian and desktop-file-validate.
-    packages+=("${package_tools[@]}" lintian desktop-file-utils)
+    # The package tests check the package with lintian, desktop-file-validate,
+    # appstreamcli (the AppStream metadata) and man (both manual pages render).
+    packages+=("${package_tools[@]}" lintian desktop-file-utils appstream man-db)
     ;;
 esac
 

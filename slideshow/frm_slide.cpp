@@ -10,6 +10,7 @@
 #include "resources/glyphs.h"
 #include "slideshow/frm_time.h"
 #include "strip/thumb_strip.h"
+#include "toolkit/accessible.h"
 #include "toolkit/application.h"
 #include "toolkit/help_context.h"
 #include "toolkit/image.h"
@@ -38,7 +39,7 @@ TfrmSlide::TfrmSlide(const TThumbStrip& strip) : strip_(strip) {
     // The page step is also the step of a click in the trough, which must move by 1.
     scbSlide->setPageStep(1);
     scbSlide->setTracking(true);
-    scbSlide->setToolTip(QStringLiteral("画像を選択します"));
+    SetHint(scbSlide, QStringLiteral("画像を選択します"));
     scbSlide->setFocusPolicy(Qt::StrongFocus);
     On(scbSlide, &QScrollBar::valueChanged, this, [this] { scbSlideChange(scbSlide); });
 
@@ -145,6 +146,7 @@ void TfrmSlide::SetCaption(const QString& path) {
     // Qt takes "[*]" in a title for its modified mark and hides it; doubled,
     // it shows as written, so every file name appears as it is.
     setWindowTitle(QString(path).replace(QStringLiteral("[*]"), QStringLiteral("[*][*]")));
+    imgSlide->setAccessibleName(path);
 }
 
 // Each toolbar button does exactly what its menu item does.

@@ -4,6 +4,7 @@
 #include <QSlider>
 
 #include "slideshow/frm_slide.h"
+#include "toolkit/accessible.h"
 
 TfrmTime* frmTime = nullptr;
 
@@ -24,13 +25,15 @@ TfrmTime::TfrmTime() {
     tkbSlide->setPageStep(2);
     tkbSlide->setTickPosition(QSlider::TicksBelow);
     tkbSlide->setTickInterval(1);
-    tkbSlide->setToolTip(QStringLiteral("スライド間隔を秒単位で設定します"));
+    SetHint(tkbSlide, QStringLiteral("スライド間隔を秒単位で設定します"));
     tkbSlide->setFocusPolicy(Qt::StrongFocus);
 
     lblMsg = new QLabel(QStringLiteral("スライド時間の間隔を1秒から10秒まで指定できます。"), this);
     lblMsg->move(16, 24);
     lblMsg->adjustSize();
     lblMsg->setFocusPolicy(Qt::NoFocus);
+    // A screen reader says what the dialog is for as it opens.
+    setAccessibleDescription(lblMsg->text());
 }
 
 void TfrmTime::FormCreate() { tkbSlide->setValue(frmSlide->intSlideTime); }

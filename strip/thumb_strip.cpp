@@ -28,6 +28,8 @@ TImage* NewThumbnail(QWidget& holder, int n, const QString& path, const TThumbSt
     box->SetCenter(true);
     box->setCursor(Qt::PointingHandCursor);
     box->SetHint(path);
+    // A screen reader names a thumbnail by its file and describes it by the whole path.
+    box->setAccessibleName(path.mid(path.lastIndexOf(u'/') + 1));
     box->OnClick = onClick;
     box->show();
     return box;

@@ -11,6 +11,7 @@
 #include <QWidget>
 #include <algorithm>
 
+#include "toolkit/accessible.h"
 #include "toolkit/error_log.h"
 #include "toolkit/help_bridge.h"
 #include "toolkit/help_context.h"
@@ -20,6 +21,7 @@ TApplication* Application = nullptr;
 TApplication::TApplication() {
     Application = this;
     InstallHelpKey(this);
+    InstallAccessibleElements();
 }
 
 TApplication::~TApplication() {
@@ -64,6 +66,8 @@ public:
         setWindowTitle(caption);
         setWindowModality(Qt::ApplicationModal);
         setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+        // A screen reader says the text as soon as the box comes up.
+        setAccessibleDescription(text);
         auto* layout = new QVBoxLayout(this);
         auto* label = new QLabel(text, this);
         label->setWordWrap(true);

@@ -5,6 +5,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 
+#include "toolkit/accessible.h"
 #include "toolkit/application.h"
 
 TImage::TImage(QWidget* holder)
@@ -22,6 +23,8 @@ TImage::~TImage() {
     picture_->OnChange = nullptr;
     WatchHolder(nullptr);
 }
+
+void TImage::SetHint(const QString& hint) { ::SetHint(this, hint); }
 
 void TImage::SetFlag(bool& flag, bool on) {
     if (flag == on)

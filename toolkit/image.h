@@ -37,7 +37,8 @@ public:
     TAlign Align() const { return align_; }
 
     QString Hint() const { return toolTip(); }
-    void SetHint(const QString& hint) { setToolTip(hint); }
+    // The tooltip, and what a screen reader says of the box (see accessible.h).
+    void SetHint(const QString& hint);
 
     QCursor Cursor() const { return cursor(); }
     void SetCursor(const QCursor& shape) { setCursor(shape); }

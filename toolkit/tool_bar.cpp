@@ -3,6 +3,8 @@
 #include <QPainter>
 #include <QToolButton>
 
+#include "toolkit/accessible.h"
+
 TToolBar::TToolBar(QWidget* parent) : QWidget(parent) {
     setAutoFillBackground(true);
     setBackgroundRole(QPalette::Button);
@@ -15,7 +17,7 @@ QToolButton* TToolBar::AddButton(const QString& name, const QIcon& glyph, const 
     button->setFocusPolicy(Qt::NoFocus);
     button->setIcon(glyph);
     button->setIconSize(QSize(16, 16));
-    button->setToolTip(hint);
+    SetHint(button, hint);
     button->setGeometry(nextLeft_, ButtonTop, ButtonWidth, ButtonHeight);
     nextLeft_ += ButtonWidth;
     return button;

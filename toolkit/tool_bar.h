@@ -16,7 +16,8 @@ public:
 
     explicit TToolBar(QWidget* parent = nullptr);
 
-    // Adds a 23 x 22 button showing a 16 x 16 glyph, with hint as its tooltip.
+    // Adds a 23 x 22 button showing a 16 x 16 glyph, with hint as its tooltip
+    // and what a screen reader says of it.
     QToolButton* AddButton(const QString& name, const QIcon& glyph, const QString& hint);
     // Adds an empty gap of the given width.
     QWidget* AddSeparator(const QString& name, int width = 8);

@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
 # Builds the Debian package from an already built tree and checks its file
-# list, its control fields, its desktop entry, lintian's verdict and that the
-# packaged launcher runs the packaged program.
-# Usage: package_test.sh BUILD_DIR
+# list, its control fields, its desktop entry and AppStream metadata, its
+# licence, both manual pages, lintian's verdict and that the packaged launcher
+# runs the packaged program.
+# Usage: package_test.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
 build=$1
+source_dir=$2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-for tool in cpack dpkg-deb dpkg-shlibdeps file lintian desktop-file-validate; do
+for tool in cpack dpkg-deb dpkg-shlibdeps file lintian desktop-file-validate appstreamcli; do
   command -v "$tool" >/dev/null || { echo "SKIP: $tool is missing (scripts/install-deps.sh --tests)"; exit 77; }
 done
 
@@ -32,7 +34,7 @@ drwxr-xr-x root/root ./usr/lib/quimbly/
 -rwxr-xr-x root/root ./usr/lib/quimbly/quimbly-help
 drwxr-xr-x root/root ./usr/share/
 drwxr-xr-x root/root ./usr/share/applications/
--rw-r--r-- root/root ./usr/share/applications/quimbly.desktop
+-rw-r--r-- root/root ./usr/share/applications/org.example.quimbly.desktop
 drwxr-xr-x root/root ./usr/share/doc/
 drwxr-xr-x root/root ./usr/share/doc/quimbly/
 -rw-r--r-- root/root ./usr/share/doc/quimbly/changelog.gz
@@ -46,8 +48,13 @@ drwxr-xr-x root/root ./usr/share/icons/hicolor/48x48/
 drwxr-xr-x root/root ./usr/share/icons/hicolor/48x48/apps/
 -rw-r--r-- root/root ./usr/share/icons/hicolor/48x48/apps/quimbly.png
 drwxr-xr-x root/root ./usr/share/man/
+drwxr-xr-x root/root ./usr/share/man/ja/
+drwxr-xr-x root/root ./usr/share/man/ja/man1/
+-rw-r--r-- root/root ./usr/share/man/ja/man1/quimbly.1.gz
 drwxr-xr-x root/root ./usr/share/man/man1/
 -rw-r--r-- root/root ./usr/share/man/man1/quimbly.1.gz
+drwxr-xr-x root/root ./usr/share/metainfo/
+-rw-r--r-- root/root ./usr/share/metainfo/org.example.quimbly.metainfo.xml
 LIST
 diff -u "$work/expected" "$work/files" || fail "file list differs"
 
@@ -70,10 +77,39 @@ grep -q "libqt6test6\|libgtest" <<<"$depends" && fail "Depends names a test libr
 
 echo "-- desktop entry"
 dpkg-deb -x "$deb" "$work/root"
-entry=$work/root/usr/share/applications/quimbly.desktop
+entry=$work/root/usr/share/applications/org.example.quimbly.desktop
 desktop-file-validate "$entry" || fail "desktop entry not valid"
 grep -qx 'Exec=quimbly %F' "$entry" || fail "Exec does not take files"
 grep -qx 'MimeType=image/jpeg;image/bmp;' "$entry" || fail "MimeType missing"
+
+echo "-- AppStream metadata"
+# The installed tree as a software centre sees it: the metadata, and the
+# desktop entry it launches.
+appstreamcli validate-tree --no-net --pedantic --no-color "$work/root" >"$work/appstream" 2>&1 ||
+  { cat "$work/appstream"; fail "appstreamcli validate-tree"; }
+cat "$work/appstream"
+grep -q '^[EWIP]:' "$work/appstream" && fail "appstreamcli has remarks"
+grep -q '<release version="1.1.0"' "$work/root/usr/share/metainfo/org.example.quimbly.metainfo.xml" ||
+  fail "metadata lacks the release"
+
+echo "-- licence"
+copyright=$work/root/usr/share/doc/quimbly/copyright
+grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' "$copyright" ||
+  fail "copyright is not machine-readable"
+grep -qx 'Copyright: 2026 The Quimbly developers' "$copyright" || fail "copyright holder"
+grep -qx 'License: Expat' "$copyright" || fail "copyright names no Expat (MIT) licence"
+# The licence text is LICENSE's, word for word.
+words() { tr -s ' \n' '\n\n' | sed '/^\.$/d; /^$/d'; }
+sed -n '/^Permission is hereby granted/,$p' "$source_dir/LICENSE" | words >"$work/licence.expected"
+sed -n '/^License: Expat$/,$p' "$copyright" | sed -n '/^ Permission is hereby granted/,$p' | words >"$work/licence.packaged"
+diff -u "$work/licence.expected" "$work/licence.packaged" || fail "licence text differs from LICENSE"
+
+echo "-- manual pages"
+for page in man/man1/quimbly.1.gz man/ja/man1/quimbly.1.gz; do
+  zcat "$work/root/usr/share/$page" | head -1 | grep -q '^\.TH QUIMBLY 1 .* "quimbly 1.1.0"' ||
+    fail "$page is not the manual page of quimbly 1.1.0"
+done
+zcat "$work/root/usr/share/man/ja/man1/quimbly.1.gz" | grep -qx '\.SH 名前' || fail "Japanese page is not Japanese"
 
 echo "-- the packaged launcher runs the packaged program"
 [ "$("$work/root/usr/bin/quimbly" --version)" = "quimbly 1.1.0" ] || fail "launcher --version"
