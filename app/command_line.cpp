@@ -1,7 +1,5 @@
 #include "app/command_line.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QSet>
 #include <cstring>
 #include <ostream>
@@ -92,7 +90,7 @@ QStringList ExistingPaths(const QStringList& paths, std::ostream& errors) {
     QStringList existing;
     for (const QString& path : paths) {
         if (FileNameExists(path))
-            existing << QFileInfo(path).absoluteFilePath();
+            existing << AbsoluteFileName(path);
         else
             errors << "quimbly: " << EncodeFileName(path).constData() << ": no such file or folder\n";
     }

@@ -1,12 +1,12 @@
 #include "app/state_file.h"
 
-#include <QFile>
 #include <QLineEdit>
 #include <algorithm>
 
 #include "app/desktop_bounds.h"
 #include "app/state_location.h"
 #include "browser/frm_main.h"
+#include "picture/file_names.h"
 #include "toolkit/directory_list_box.h"
 #include "toolkit/ini_file.h"
 
@@ -71,6 +71,6 @@ void SaveState(const TfrmMain& form, const TIniFile::TContentsWriter& writer) {
         {kWindows, kLeft, number(left)},
         {kWindows, kHeight, number(height)},
         {kWindows, kWidth, number(width)},
-        {kDirectory, kDirectory, QFile::encodeName(form.trvDir->CurrentFolder())},
+        {kDirectory, kDirectory, EncodeFileName(form.trvDir->CurrentFolder())},
     });
 }

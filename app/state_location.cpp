@@ -1,11 +1,11 @@
 #include "app/state_location.h"
 
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QStringList>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "picture/file_names.h"
 
 namespace {
 
@@ -13,14 +13,20 @@ const QString kStateFileName = QStringLiteral("STATE.INI");
 
 QString ConfigHome() {
     // A relative XDG_CONFIG_HOME is invalid and must be ignored.
-    const QString configured = QFile::decodeName(qgetenv("XDG_CONFIG_HOME"));
-    if (QDir::isAbsolutePath(configured))
+    const QString configured = DecodeFileName(qgetenv("XDG_CONFIG_HOME"));
+    if (configured.startsWith(u'/'))
         return configured;
-    return QDir::homePath() + QStringLiteral("/.config");
+    const QString home = DecodeFileName(qgetenv("HOME"));
+    return (home.startsWith(u'/') ? home : QDir::homePath()) + QStringLiteral("/.config");
 }
 
 bool WritableFolder(const QString& folder) {
-    return ::access(QFile::encodeName(folder).constData(), W_OK | X_OK) == 0;
+    return ::access(EncodeFileName(folder).constData(), W_OK | X_OK) == 0;
+}
+
+bool IsRegularFile(const QString& name) {
+    struct stat info {};
+    return ::stat(EncodeFileName(name).constData(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
 }  // namespace
@@ -32,7 +38,7 @@ QString StateFilePath(const QString& programFolder) {
     if (!folder.endsWith(u'/'))
         folder += u'/';
     const QString beside = folder + kStateFileName;
-    if (QFileInfo(beside).isFile() && WritableFolder(folder))
+    if (IsRegularFile(beside) && WritableFolder(folder))
         return beside;
     return UserStateFolder() + u'/' + kStateFileName;
 }
@@ -40,9 +46,8 @@ QString StateFilePath(const QString& programFolder) {
 void PrepareStateFolder(const QString& statePath) {
     // Parents too (~/.config itself may be missing); new folders are the user's alone.
     QStringList missing;
-    for (QString folder = QFileInfo(statePath).path(); !QFileInfo(folder).exists();
-         folder = QFileInfo(folder).path())
+    for (QString folder = ParentFolder(statePath); !FileNameExists(folder); folder = ParentFolder(folder))
         missing.prepend(folder);
     for (const QString& folder : missing)
-        ::mkdir(QFile::encodeName(folder).constData(), 0700);
+        ::mkdir(EncodeFileName(folder).constData(), 0700);
 }

@@ -1,7 +1,6 @@
 #include "browser/path_opening.h"
 
 #include <QDropEvent>
-#include <QFileInfo>
 #include <QMimeData>
 #include <QUrl>
 
@@ -14,11 +13,9 @@ namespace {
 // Names of the files among paths that lie in folder.
 QStringList FileNamesIn(const QString& folder, const QStringList& paths) {
     QStringList names;
-    for (const QString& path : paths) {
-        const QFileInfo info(path);
-        if (!info.isDir() && EnterableFolder(info.absolutePath()) == folder)
-            names << info.fileName();
-    }
+    for (const QString& path : paths)
+        if (!FolderExists(path) && EnterableFolder(ParentFolder(path)) == folder)
+            names << path.mid(path.lastIndexOf(u'/') + 1);
     return names;
 }
 
@@ -32,7 +29,7 @@ QStringList DroppedPaths(const QMimeData* data) {
             return {};
         // By its bytes: a file manager sends a name that is not UTF-8 percent-encoded.
         const QByteArray bytes = QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
-        paths << QFileInfo(DecodeFileName(bytes)).absoluteFilePath();
+        paths << AbsoluteFileName(DecodeFileName(bytes));
     }
     return paths;
 }
@@ -51,12 +48,12 @@ Qt::DropAction HarmlessAction(Qt::DropActions offered) {
 void OpenPathsIn(TDirectoryListBox& folders, TFileListBox& files, const QStringList& paths) {
     if (paths.isEmpty())
         return;
-    const QFileInfo first(paths.first());
-    if (first.isDir()) {
-        folders.SetCurrentFolder(first.absoluteFilePath());
+    const QString first = AbsoluteFileName(paths.first());
+    if (FolderExists(first)) {
+        folders.SetCurrentFolder(first);
         return;
     }
-    const QString folder = EnterableFolder(first.absolutePath());
+    const QString folder = EnterableFolder(ParentFolder(first));
     if (folder.isEmpty())
         return;
     if (folders.CurrentFolder() == folder)

@@ -1,6 +1,10 @@
 #include "picture/file_names.h"
 
+#include <QDir>
+#include <cstdlib>
+#include <memory>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -103,4 +107,33 @@ QByteArray EncodeFileName(const QString& name) {
 bool FileNameExists(const QString& name) {
     struct stat info {};
     return ::stat(EncodeFileName(name).constData(), &info) == 0;
+}
+
+bool FolderExists(const QString& name) {
+    struct stat info {};
+    return ::stat(EncodeFileName(name).constData(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+QString CanonicalFileName(const QString& name) {
+    if (name.isEmpty())
+        return {};
+    const std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(EncodeFileName(name).constData(), nullptr),
+                                                               &std::free);
+    return resolved ? DecodeFileName(QByteArray(resolved.get())) : QString();
+}
+
+QString CurrentFolderName() {
+    const std::unique_ptr<char, decltype(&std::free)> folder(::getcwd(nullptr, 0), &std::free);
+    return folder ? DecodeFileName(QByteArray(folder.get())) : QString();
+}
+
+QString ParentFolder(const QString& name) {
+    const qsizetype cut = name.lastIndexOf(u'/');
+    return cut > 0 ? name.left(cut) : QStringLiteral("/");
+}
+
+QString AbsoluteFileName(const QString& name) {
+    if (name.startsWith(u'/'))
+        return QDir::cleanPath(name);
+    return QDir::cleanPath(CurrentFolderName() + u'/' + name);
 }

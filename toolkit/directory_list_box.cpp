@@ -1,19 +1,20 @@
 #include "toolkit/directory_list_box.h"
 
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <unistd.h>
 
+#include "picture/file_names.h"
 #include "toolkit/application.h"
 #include "toolkit/drive_combo_box.h"
 #include "toolkit/file_list_box.h"
 #include "toolkit/folder_entries.h"
 #include "toolkit/folder_glyphs.h"
+#include "toolkit/folder_watch.h"
 #include "toolkit/list_rows.h"
 
 namespace {
@@ -60,7 +61,8 @@ public:
 };
 
 QString StartFolder() {
-    for (const QString& folder : {QDir::currentPath(), QDir::homePath()}) {
+    const QString home = DecodeFileName(qgetenv("HOME"));
+    for (const QString& folder : {CurrentFolderName(), home.isEmpty() ? QDir::homePath() : home}) {
         const QString entered = EnterableFolder(folder);
         if (!entered.isEmpty())
             return entered;
@@ -73,12 +75,9 @@ QString StartFolder() {
 QString EnterableFolder(const QString& folder, const QString& base) {
     if (folder.isEmpty())
         return {};
-    const QString absolute = QDir::isAbsolutePath(folder) ? folder : JoinFolder(base, folder);
-    const QFileInfo info(absolute);
-    if (!info.isDir())
-        return {};
-    const QString canonical = info.canonicalFilePath();
-    if (canonical.isEmpty() || ::access(QFile::encodeName(canonical).constData(), X_OK) != 0)
+    const QString absolute = folder.startsWith(u'/') ? folder : JoinFolder(base, folder);
+    const QString canonical = CanonicalFileName(absolute);
+    if (canonical.isEmpty() || !FolderExists(canonical) || ::access(EncodeFileName(canonical).constData(), X_OK) != 0)
         return {};
     return canonical;
 }
@@ -101,7 +100,10 @@ TDirectoryListBox::TDirectoryListBox(QWidget* parent) : QListWidget(parent), cur
     setDragEnabled(false);
     setUniformItemSizes(true);
     setItemDelegate(new TFolderRowDelegate(this));
-    BuildRows();
+    watch_ = new TFolderWatch(this);
+    watch_->OnChange = [this] { Refresh(); };
+    watch_->Watch(currentFolder_);
+    BuildRows(ListSubfolders(currentFolder_));
 }
 
 TFileListBox* TDirectoryListBox::FileList() const { return fileList_; }
@@ -127,7 +129,7 @@ void TDirectoryListBox::SetCurrentFolder(const QString& folder) {
     if (!driveCombo_)
         return;
     const QString absolute =
-        QDir::cleanPath(QDir::isAbsolutePath(folder) ? folder : JoinFolder(currentFolder_, folder));
+        QDir::cleanPath(folder.startsWith(u'/') ? folder : JoinFolder(currentFolder_, folder));
     const int drive = driveCombo_->DriveIndexOf(absolute);
     if (drive >= 0 && drive != driveCombo_->DriveIndexOf(currentFolder_))
         driveCombo_->PickDrive(drive);
@@ -146,10 +148,60 @@ bool TDirectoryListBox::EnterFromDrive(const QString& folder) {
 
 void TDirectoryListBox::Enter(const QString& folder) {
     currentFolder_ = folder;
+    watch_->Watch(currentFolder_);  // before reading: a change from here on is followed
     if (driveCombo_)
         driveCombo_->FolderEntered(currentFolder_);
-    BuildRows();
+    BuildRows(ListSubfolders(currentFolder_));
     RunChangeSequence();
+}
+
+void TDirectoryListBox::Refresh() {
+    if (EnterableFolder(currentFolder_).isEmpty())
+        EnterNearestParent();
+    else
+        ReadAgainKeepingPlace();
+    emit refreshed();
+}
+
+void TDirectoryListBox::EnterNearestParent() {
+    QString parent = currentFolder_;
+    QString target;
+    do {
+        parent = ParentFolder(parent);
+        target = EnterableFolder(parent);
+    } while (target.isEmpty() && parent != u'/');
+    if (!target.isEmpty())
+        Enter(target);
+}
+
+void TDirectoryListBox::ReadAgainKeepingPlace() {
+    const QStringList subfolders = ListSubfolders(currentFolder_);
+    if (subfolders != SubfolderNames()) {
+        const QString highlighted = currentItem() ? RowFolder(currentRow()) : QString();
+        const QPoint scrolled(horizontalScrollBar()->value(), verticalScrollBar()->value());
+        BuildRows(subfolders);
+        if (const int row = RowOfFolder(highlighted); row >= 0)
+            setCurrentRow(row);
+        horizontalScrollBar()->setValue(scrolled.x());
+        verticalScrollBar()->setValue(scrolled.y());
+    }
+    if (fileList_)
+        fileList_->Reload();
+}
+
+QStringList TDirectoryListBox::SubfolderNames() const {
+    QStringList names;
+    for (int row = 0; row < count(); ++row)
+        if (RowKind(row) == SubfolderRow)
+            names << item(row)->text();
+    return names;
+}
+
+int TDirectoryListBox::RowOfFolder(const QString& folder) const {
+    for (int row = 0; row < count(); ++row)
+        if (RowFolder(row) == folder)
+            return row;
+    return -1;
 }
 
 void TDirectoryListBox::RunChangeSequence() {
@@ -166,7 +218,7 @@ void TDirectoryListBox::AddRow(const QString& name, const QString& folder, TRowK
     addItem(row);
 }
 
-void TDirectoryListBox::BuildRows() {
+void TDirectoryListBox::BuildRows(const QStringList& subfolders) {
     clear();
     const QStringList parts = currentFolder_.split(u'/', Qt::SkipEmptyParts);
     AddRow(QStringLiteral("/"), QStringLiteral("/"), parts.isEmpty() ? CurrentRow : RootRow, RootGlyphLeft);
@@ -178,7 +230,7 @@ void TDirectoryListBox::BuildRows() {
     }
     const int currentRow = int(parts.size());
     const int subfolderLeft = 6 + IndentStep * int(currentFolder_.count(u'/'));
-    for (const QString& name : ListSubfolders(currentFolder_))
+    for (const QString& name : subfolders)
         AddRow(name, JoinFolder(currentFolder_, name), SubfolderRow, subfolderLeft);
     setCurrentRow(currentRow);
     scrollToItem(item(currentRow));

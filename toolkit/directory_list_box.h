@@ -2,7 +2,7 @@
 // TDirectoryListBox: the folder list. Rows: the root "/", one row per folder on
 // the path, the current folder, then its subfolders. Opening a row (double-click
 // or Enter) makes it the current folder; the linked file list follows and
-// OnChange fires.
+// OnChange fires. The list follows its folder on disk: see Refresh.
 
 #include <QListWidget>
 #include <QPointer>
@@ -12,6 +12,7 @@
 
 class TDriveComboBox;
 class TFileListBox;
+class TFolderWatch;
 
 class TDirectoryListBox : public QListWidget {
     Q_OBJECT
@@ -37,12 +38,25 @@ public:
     // Opens a row as a double-click or Enter does.
     void OpenRow(int row);
 
+    // Shows what is on disk now; runs by itself shortly after the current
+    // folder changes on disk. The program, not the user, changes the lists
+    // here: the subfolder rows and the file list are read again keeping the
+    // highlighted row, the file selection and the scroll positions, and
+    // neither OnChange nor the file list's OnClick fires. A current folder
+    // that is gone is left for its nearest parent that can be entered, as if
+    // the user had opened that parent's row.
+    void Refresh();
+
     TRowKind RowKind(int row) const;
     QString RowFolder(int row) const;
     int GlyphLeft(int row) const;
 
     // Runs after every change of the current folder, once the file list follows it.
     std::function<void()> OnChange;
+
+signals:
+    // Refresh ran (whether or not anything had changed). For tests.
+    void refreshed();
 
 protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
@@ -53,13 +67,18 @@ private:
     // Enters a folder the drive list picked; false when it cannot be entered.
     bool EnterFromDrive(const QString& folder);
     void Enter(const QString& folder);
-    void BuildRows();
+    void EnterNearestParent();
+    void ReadAgainKeepingPlace();
+    void BuildRows(const QStringList& subfolders);
+    QStringList SubfolderNames() const;
+    int RowOfFolder(const QString& folder) const;
     void AddRow(const QString& name, const QString& folder, TRowKind kind, int glyphLeft);
     void RunChangeSequence();
 
     QString currentFolder_;
     QPointer<TFileListBox> fileList_;
     QPointer<TDriveComboBox> driveCombo_;
+    TFolderWatch* watch_ = nullptr;
 };
 
 // The folder as the file system reports it (absolute, symbolic links resolved),

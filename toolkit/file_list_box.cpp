@@ -6,6 +6,7 @@
 #include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <QSet>
 #include <QStyledItemDelegate>
 #include <algorithm>
@@ -114,6 +115,53 @@ void TFileListBox::Read() {
     clear();
     addItems(ListPictureFiles(directory_, mask_));
     baseline_.clear();
+}
+
+QStringList TFileListBox::Entries() const {
+    QStringList names;
+    names.reserve(count());
+    for (int row = 0; row < count(); ++row)
+        names << item(row)->text();
+    return names;
+}
+
+bool TFileListBox::Reload() {
+    const QStringList names = ListPictureFiles(directory_, mask_);
+    if (names == Entries())
+        return false;
+    QSet<QString> selected;
+    for (const int row : SelectedRows())
+        selected.insert(item(row)->text());
+    const QString anchor = currentItem() ? currentItem()->text() : QString();
+    const QPoint scrolled(horizontalScrollBar()->value(), verticalScrollBar()->value());
+
+    clear();
+    addItems(names);
+    Reselect(selected, anchor);
+    horizontalScrollBar()->setValue(scrolled.x());
+    verticalScrollBar()->setValue(scrolled.y());
+    // What the user sees selected now is the starting point of their next change.
+    baseline_ = SelectedRows();
+    return true;
+}
+
+// One selection of runs of rows: thousands of selected entries must not mean
+// thousands of updates.
+void TFileListBox::Reselect(const QSet<QString>& selected, const QString& anchor) {
+    QItemSelection selection;
+    int runStart = -1;
+    for (int row = 0; row <= count(); ++row) {
+        const bool keep = row < count() && selected.contains(item(row)->text());
+        if (keep && runStart < 0)
+            runStart = row;
+        if (!keep && runStart >= 0) {
+            selection.select(model()->index(runStart, 0), model()->index(row - 1, 0));
+            runStart = -1;
+        }
+        if (row < count() && item(row)->text() == anchor)
+            selectionModel()->setCurrentIndex(model()->index(row, 0), QItemSelectionModel::NoUpdate);
+    }
+    selectionModel()->select(selection, QItemSelectionModel::Select);
 }
 
 std::vector<int> TFileListBox::SelectedRows() const {

@@ -4,6 +4,7 @@
 // user makes with mouse or keyboard, never when the list is re-read.
 
 #include <QListWidget>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -26,6 +27,10 @@ public:
     void SetDirectory(const QString& folder);
     // Reads the folder's entries again; all selection is gone.
     void Read();
+    // Reads the folder again as the program, not the user, changes it: the
+    // entries still there keep their selection, the anchor and the scroll
+    // position stay, and OnClick does not fire. False when nothing changed.
+    bool Reload();
 
     QString Item(int index) const { return item(index)->text(); }
     bool Selected(int index) const { return item(index)->isSelected(); }
@@ -43,6 +48,10 @@ protected:
 
 private:
     std::vector<int> SelectedRows() const;
+    QStringList Entries() const;
+    // Selects the entries with these names and makes anchor the current entry,
+    // without reporting a change.
+    void Reselect(const QSet<QString>& selected, const QString& anchor);
     // Runs OnClick when the selection differs from the one last reported or read.
     void ReportUserChange();
 

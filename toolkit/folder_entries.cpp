@@ -1,6 +1,5 @@
 #include "toolkit/folder_entries.h"
 
-#include <QFile>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -17,7 +16,7 @@ bool IsKind(const struct stat& st, TEntryKind kind) {
 
 QStringList ListFolderEntries(const QString& folder, TEntryKind kind) {
     QStringList names;
-    DIR* dir = ::opendir(QFile::encodeName(folder).constData());
+    DIR* dir = ::opendir(EncodeFileName(folder).constData());
     if (!dir)
         return names;
     while (const dirent* entry = ::readdir(dir)) {
@@ -27,13 +26,7 @@ QStringList ListFolderEntries(const QString& folder, TEntryKind kind) {
         struct stat st {};
         if (::fstatat(::dirfd(dir), entry->d_name, &st, 0) != 0 || !IsKind(st, kind))
             continue;
-        if (kind == TEntryKind::RegularFile) {
-            names.append(DecodeFileName(raw));
-            continue;
-        }
-        const QString name = QFile::decodeName(raw);
-        if (QFile::encodeName(name) == raw)
-            names.append(name);
+        names.append(DecodeFileName(raw));
     }
     ::closedir(dir);
     return names;

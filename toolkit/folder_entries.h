@@ -3,10 +3,9 @@
 // folders, or regular files. Devices, pipes, sockets and broken links are
 // neither, so a link to /dev/zero is listed nowhere. "." and ".." are left out.
 //
-// File names that are not valid UTF-8 are kept as DecodeFileName keeps them
-// (picture/file_names.h), so the picture code opens them by their own bytes.
-// Folders with such names are left out: the folder list goes through Qt's own
-// path handling, where their decoded text would name a different folder or none.
+// Names that are not valid UTF-8 are kept as DecodeFileName keeps them
+// (picture/file_names.h), so files open and folders are entered by their own
+// bytes.
 
 #include <QString>
 #include <QStringList>

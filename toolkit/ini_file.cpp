@@ -1,12 +1,12 @@
 #include "toolkit/ini_file.h"
 
-#include <QFile>
-#include <QFileInfo>
+#include <QDir>
 #include <QList>
 #include <QRandomGenerator>
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <climits>
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "errors/exceptions.h"
+#include "picture/file_names.h"
 
 // ---------------------------------------------------------------------------
 // Integer rule
@@ -226,7 +227,7 @@ enum class TReadResult { Ok, Missing, Failed };
 // checked before reading, so a FIFO or a device in its place cannot hang the
 // program; anything but a regular file counts as missing.
 TReadResult ReadContents(const QString& fileName, QByteArray& contents) {
-    const int fd = ::open(QFile::encodeName(fileName).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = ::open(EncodeFileName(fileName).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return errno == ENOENT || errno == ENOTDIR ? TReadResult::Missing : TReadResult::Failed;
     struct stat st {};
@@ -308,12 +309,12 @@ QByteArray TIniFile::ReadBytes(const QByteArray& section, const QByteArray& key,
 
 QString TIniFile::ReadString(const QString& section, const QString& key, const QString& fallback) const {
     const QByteArray missing = QByteArrayLiteral("\n");  // no value can hold a line break
-    const QByteArray value = ReadBytes(QFile::encodeName(section), QFile::encodeName(key), missing);
-    return value == missing ? fallback : QFile::decodeName(value);
+    const QByteArray value = ReadBytes(EncodeFileName(section), EncodeFileName(key), missing);
+    return value == missing ? fallback : DecodeFileName(value);
 }
 
 std::int32_t TIniFile::ReadInteger(const QString& section, const QString& key, std::int32_t fallback) const {
-    return ParseIniInteger(ReadBytes(QFile::encodeName(section), QFile::encodeName(key), QByteArray()), fallback);
+    return ParseIniInteger(ReadBytes(EncodeFileName(section), EncodeFileName(key), QByteArray()), fallback);
 }
 
 void TIniFile::WriteBytes(const QByteArray& section, const QByteArray& key, const QByteArray& value) {
@@ -358,11 +359,11 @@ void TIniFile::WriteValues(const QList<TIniValue>& values) {
 }
 
 void TIniFile::WriteString(const QString& section, const QString& key, const QString& value) {
-    WriteBytes(QFile::encodeName(section), QFile::encodeName(key), QFile::encodeName(value));
+    WriteBytes(EncodeFileName(section), EncodeFileName(key), EncodeFileName(value));
 }
 
 void TIniFile::WriteInteger(const QString& section, const QString& key, std::int32_t value) {
-    WriteBytes(QFile::encodeName(section), QFile::encodeName(key), QByteArray::number(value));
+    WriteBytes(EncodeFileName(section), EncodeFileName(key), QByteArray::number(value));
 }
 
 void TIniFile::RaiseWriteError() const {
@@ -370,6 +371,26 @@ void TIniFile::RaiseWriteError() const {
 }
 
 namespace {
+
+// The absolute name of the file that a save replaces: a link is followed to
+// the file it names (one step, as a program writing through it would), and the
+// link itself is kept.
+QString ReplacedFile(const QString& fileName) {
+    const QString absolute = AbsoluteFileName(fileName);
+    const QByteArray bytes = EncodeFileName(absolute);
+    struct stat st {};
+    if (::lstat(bytes.constData(), &st) != 0 || !S_ISLNK(st.st_mode))
+        return absolute;
+    QByteArray linked(PATH_MAX, '\0');
+    const ssize_t length = ::readlink(bytes.constData(), linked.data(), size_t(linked.size()));
+    if (length <= 0 || length >= linked.size())
+        return absolute;
+    linked.truncate(length);
+    const QString target = DecodeFileName(linked);
+    if (target.startsWith(u'/'))
+        return QDir::cleanPath(target);
+    return QDir::cleanPath(ParentFolder(absolute) + u'/' + target);
+}
 
 // Our temporaries: "." + the file's name + "." + mkstemp's six characters.
 bool IsOurTemporary(const QByteArray& name, const QByteArray& fileName) {
@@ -382,8 +403,8 @@ bool IsOurTemporary(const QByteArray& name, const QByteArray& fileName) {
 // Temporaries a crash left behind (ours, regular, older than a minute, so not
 // those of a copy of the program writing right now).
 void RemoveStaleTemporaries(const QString& folder, const QString& fileName) {
-    const QByteArray encodedFolder = QFile::encodeName(folder);
-    const QByteArray encodedName = QFile::encodeName(fileName);
+    const QByteArray encodedFolder = EncodeFileName(folder);
+    const QByteArray encodedName = EncodeFileName(fileName);
     DIR* dir = ::opendir(encodedFolder.constData());
     if (!dir)
         return;
@@ -429,17 +450,17 @@ bool MayReplace(const QByteArray& target, const struct stat& old) {
 // Writes contents to a temporary file beside the target and renames it over
 // the target: readers and a crash see either the old or the new file.
 void TIniFile::Replace(const QByteArray& contents) const {
-    QFileInfo info(fileName_);
-    if (info.isSymLink())
-        info = QFileInfo(info.symLinkTarget());  // replace the file the link names, keep the link
-    const QByteArray target = QFile::encodeName(info.absoluteFilePath());
-    QByteArray temporary = QFile::encodeName(info.absolutePath() + QStringLiteral("/.") + info.fileName()) + ".XXXXXX";
+    const QString file = ReplacedFile(fileName_);
+    const QString folder = ParentFolder(file);
+    const QString name = file.mid(file.lastIndexOf(u'/') + 1);
+    const QByteArray target = EncodeFileName(file);
+    QByteArray temporary = EncodeFileName(folder + QStringLiteral("/.") + name) + ".XXXXXX";
 
     struct stat old {};
     const bool exists = ::stat(target.constData(), &old) == 0;
     if (exists && !MayReplace(target, old))
         RaiseWriteError();
-    RemoveStaleTemporaries(info.absolutePath(), info.fileName());
+    RemoveStaleTemporaries(folder, name);
     // Owner-only until the old file's permissions are copied: nobody else may
     // open the new contents of a private file meanwhile.
     const int fd = CreateTemporary(temporary, exists ? 0600 : 0666);
@@ -450,7 +471,7 @@ void TIniFile::Replace(const QByteArray& contents) const {
         ok = ::fchmod(fd, old.st_mode & 07777) == 0;
         KeepOwner(fd, old);
     }
-    ok = ok && (writer_ ? writer_(fd, contents, QFile::decodeName(temporary))
+    ok = ok && (writer_ ? writer_(fd, contents, DecodeFileName(temporary))
                         : WriteAll(fd, contents.constData(), contents.size()));
     ok = ok && ::fsync(fd) == 0;
     ok = (::close(fd) == 0) && ok;
@@ -459,5 +480,5 @@ void TIniFile::Replace(const QByteArray& contents) const {
         ::unlink(temporary.constData());
         RaiseWriteError();
     }
-    SyncFolder(QFile::encodeName(info.absolutePath()));
+    SyncFolder(EncodeFileName(folder));
 }

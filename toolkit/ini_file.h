@@ -24,8 +24,9 @@
 // missing file and never blocks. A leading UTF-8 byte-order mark is skipped
 // and kept; lines may end in "\n", "\r\n" or "\r".
 //
-// Text is stored as bytes in the file-name encoding (QFile::encodeName), so a
-// folder path written and read back names the same folder.
+// Text is stored as the bytes the program's codec for names gives it
+// (EncodeFileName, picture/file_names.h), so a folder path written and read
+// back names the same folder, even one whose name is not UTF-8.
 
 #include <QByteArray>
 #include <QList>

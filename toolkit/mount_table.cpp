@@ -9,6 +9,8 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 
+#include "picture/file_names.h"
+
 namespace {
 
 bool IsOctalDigit(char c) { return c >= '0' && c <= '7'; }
@@ -70,7 +72,7 @@ QString DecodeUdevName(const QByteArray& name) {
         }
         bytes.append(name[i]);
     }
-    return QFile::decodeName(bytes);
+    return QString::fromUtf8(bytes);  // a label to show, which udev keeps as UTF-8
 }
 
 QString DeviceNumber(dev_t device) { return QStringLiteral("%1:%2").arg(major(device)).arg(minor(device)); }
@@ -84,13 +86,13 @@ TLabelTable ReadLabels() {
     TLabelTable table;
     const QDir folder(QStringLiteral("/dev/disk/by-label"));
     for (const QFileInfo& link : folder.entryInfoList(QDir::System | QDir::Files | QDir::NoDotAndDotDot)) {
-        const QString label = DecodeUdevName(QFile::encodeName(link.fileName()));
+        const QString label = DecodeUdevName(EncodeFileName(link.fileName()));
         const QString node = link.canonicalFilePath();
         if (node.isEmpty())
             continue;
         table.byPath.insert(node, label);
         struct stat info {};
-        if (::stat(QFile::encodeName(node).constData(), &info) == 0 && S_ISBLK(info.st_mode))
+        if (::stat(EncodeFileName(node).constData(), &info) == 0 && S_ISBLK(info.st_mode))
             table.byDevice.insert(DeviceNumber(info.st_rdev), label);
     }
     return table;
@@ -138,9 +140,9 @@ std::vector<TMountEntry> ParseMountInfo(const QByteArray& text) {
             continue;
         TMountEntry entry;
         entry.device = QString::fromLatin1(fields[2]);
-        entry.mountPoint = QFile::decodeName(DecodeMountEscapes(fields[4]));
-        entry.fsType = QFile::decodeName(DecodeMountEscapes(fields[dash + 1]));
-        entry.source = QFile::decodeName(DecodeMountEscapes(fields[dash + 2]));
+        entry.mountPoint = DecodeFileName(DecodeMountEscapes(fields[4]));
+        entry.fsType = QString::fromUtf8(DecodeMountEscapes(fields[dash + 1]));
+        entry.source = DecodeFileName(DecodeMountEscapes(fields[dash + 2]));
         if (!entry.mountPoint.startsWith(u'/'))
             continue;
         entries.push_back(std::move(entry));
@@ -196,13 +198,13 @@ std::vector<TDrive> ReadDrives() {
     facts.label = [&labels](const TMountEntry& entry) {
         if (auto it = labels.byDevice.find(entry.device); it != labels.byDevice.end())
             return *it;
-        const QString node = QFileInfo(entry.source).canonicalFilePath();
+        const QString node = CanonicalFileName(entry.source);
         return node.isEmpty() ? QString() : labels.byPath.value(node);
     };
     facts.removable = [](const TMountEntry& entry) {
         return !entry.device.startsWith(QLatin1String("0:")) && IsRemovableDevice(entry.device);
     };
-    facts.isFolder = [](const QString& path) { return QFileInfo(path).isDir(); };
+    facts.isFolder = [](const QString& path) { return FolderExists(path); };
     return DrivesFromMountInfo(text, facts);
 }
 

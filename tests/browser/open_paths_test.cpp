@@ -11,8 +11,10 @@
 #include <QTest>
 #include <QUrl>
 #include <cstdio>
+#include <fcntl.h>
 #include <memory>
 #include <sstream>
+#include <unistd.h>
 
 #include "app/command_line.h"
 #include "app/state_location.h"
@@ -206,6 +208,98 @@ TEST_F(OpenPathsTest, FilesWhoseNamesAreNotUtf8OpenByTheirBytes) {
     EXPECT_EQ(Drop(dropped.get()), Qt::CopyAction);
     EXPECT_EQ(ThumbnailHints(), QStringList{latin1Path});
     EXPECT_EQ(frmMain->imgThumb[0]->Picture()->Width(), 5);
+}
+
+// Folders made on other systems (an old archive's Shift_JIS folder) are listed
+// and entered by their names' own bytes: in the folder list, the path box, the
+// state file and on the command line, and followed on disk like any other.
+TEST_F(OpenPathsTest, FoldersWhoseNamesAreNotUtf8AreListedAndEnteredByTheirBytes) {
+    const struct {
+        const char* label;
+        QByteArray bytes;
+    } names[] = {
+        {"Shift_JIS", "\x83\x65\x83\x58\x83\x67"},  // "テスト"
+        {"EUC-JP", "\xC6\xFC\xCB\xDC"},             // "日本"
+        {"Latin-1", "caf\xE9"},
+        {"UTF-8 then Shift_JIS", "\xE5\x86\x99\xE7\x9C\x9F_\x8E\xCA\x90\x5E"},
+        {"surrogate in UTF-8", "\xED\xB2\x80"},
+        {"stray continuation", "\x80x"},
+    };
+    const QByteArray root = EncodeFileName(Folder());
+    const QByteArray startedIn = EncodeFileName(CurrentFolderName());
+    // Removed here: the temporary folder's own clean-up goes by Qt's names and would miss them.
+    struct TRemoved {
+        QByteArrayList files, folders;
+        ~TRemoved() {
+            for (const QByteArray& file : files)
+                ::unlink(file.constData());
+            for (const QByteArray& folder : folders)
+                ::rmdir(folder.constData());
+        }
+    } removed;
+    for (const auto& c : names) {
+        const QByteArray folder = root + '/' + c.bytes;
+        ASSERT_EQ(::mkdir(folder.constData(), 0700), 0) << c.label;
+        removed.folders << folder;
+        WriteBmp("one.bmp", Solid(3, 2, qRgb(200, 0, 0)));
+        ASSERT_EQ(std::rename((root + "/one.bmp").constData(), (folder + "/one.bmp").constData()), 0);
+        removed.files << folder + "/one.bmp" << folder + "/two.bmp";
+    }
+    StartInFolder();
+    const auto rowOf = [](const QString& name) {
+        for (int i = 0; i < frmMain->trvDir->count(); ++i)
+            if (frmMain->trvDir->item(i)->text() == name)
+                return i;
+        return -1;
+    };
+    const auto entries = [] {
+        QStringList names;
+        for (int i = 0; i < frmMain->lstFile->count(); ++i)
+            names << frmMain->lstFile->Item(i);
+        return names;
+    };
+
+    for (const auto& c : names) {
+        SCOPED_TRACE(c.label);
+        const QByteArray folderBytes = root + '/' + c.bytes;
+        const QString folder = DecodeFileName(folderBytes);
+
+        // The folder list: listed, entered by opening its row, followed on disk.
+        frmMain->trvDir->SetCurrentFolder(Folder());
+        const int row = rowOf(DecodeFileName(c.bytes));
+        ASSERT_GE(row, 0);
+        frmMain->trvDir->OpenRow(row);
+        EXPECT_EQ(EncodeFileName(frmMain->trvDir->CurrentFolder()), folderBytes);
+        EXPECT_EQ(EncodeFileName(frmMain->txtPath->text()), folderBytes);
+        EXPECT_EQ(entries(), QStringList{"one.bmp"});
+        const int made = ::open((folderBytes + "/two.bmp").constData(), O_CREAT | O_WRONLY | O_CLOEXEC, 0600);
+        ASSERT_GE(made, 0);
+        ::close(made);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return entries() == QStringList{"one.bmp", "two.bmp"}; }, 5000));
+        ::unlink((folderBytes + "/two.bmp").constData());
+
+        // The command line, given a file relative to a current folder so named.
+        frmMain->trvDir->SetCurrentFolder(Folder());
+        ASSERT_EQ(::chdir(folderBytes.constData()), 0);
+        const char* argv[] = {"quimbly", "one.bmp"};
+        std::ostringstream errors;
+        const QStringList given = ExistingPaths(ParseCommandLine(2, argv).Paths, errors);
+        ASSERT_EQ(::chdir(startedIn.constData()), 0);
+        EXPECT_EQ(errors.str(), "");
+        frmMain->OpenPaths(given);
+        EXPECT_EQ(frmMain->trvDir->CurrentFolder(), folder);
+        ASSERT_EQ(ThumbnailHints(), QStringList{folder + "/one.bmp"});
+        EXPECT_EQ(frmMain->imgThumb[0]->Picture()->Width(), 3);
+
+        // The state file keeps the bytes and the next start enters the folder.
+        StopProgram();
+        QFile state(StateFilePath(ProgramDir()));
+        ASSERT_TRUE(state.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(state.readAll().contains("\nDIRECTORY=" + folderBytes + "\n"));
+        StartProgram();
+        EXPECT_EQ(frmMain->trvDir->CurrentFolder(), folder);
+        EXPECT_EQ(frmMain->txtPath->text(), folder);
+    }
 }
 
 }  // namespace

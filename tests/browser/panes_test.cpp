@@ -153,4 +153,43 @@ TEST_F(PanesTest, SavedFolderIsEnteredAtStartUp) {
     EXPECT_EQ(frmMain->txtPath->text(), tree.Path("photos/2004"));
 }
 
+// A file copied into the shown folder (from a file manager, a camera import) is
+// listed by itself; the program changed the list, so the strip built from the
+// user's selection stays as it is.
+TEST_F(PanesTest, FileCopiedIntoTheShownFolderIsListedWithoutRebuildingTheStrip) {
+    int clicks = 0;
+    const TCountedHandler counted(frmMain->lstFile->OnClick, clicks);
+    ClickFile(0);
+    ClickFile(2, Qt::ShiftModifier);
+    ASSERT_EQ(frmMain->intThumbCount, 3);
+    const TImage* first = frmMain->imgThumb[0];
+    const QString status = StatusText();
+
+    tree.File("photos/new.jpg");
+    ASSERT_TRUE(QTest::qWaitFor([] { return Entries().contains("new.jpg"); }, 5000));
+    EXPECT_EQ(Entries(), (QStringList{"a.Bmp", "b.JPEG", "new.jpg", "PHOTO.JPG"}));
+    QStringList selected;
+    for (int i = 0; i < frmMain->lstFile->count(); ++i)
+        if (frmMain->lstFile->Selected(i))
+            selected << frmMain->lstFile->Item(i);
+    EXPECT_EQ(selected, (QStringList{"a.Bmp", "b.JPEG", "PHOTO.JPG"}));
+    EXPECT_EQ(clicks, 2);
+    EXPECT_EQ(frmMain->intThumbCount, 3);
+    EXPECT_EQ(frmMain->imgThumb[0], first);
+    EXPECT_EQ(StatusText(), status);
+    EXPECT_EQ(frmMain->txtPath->text(), tree.Path("photos"));
+}
+
+TEST_F(PanesTest, ShownFolderThatGoesIsLeftForItsParent) {
+    DoubleClickFolderRow(RowOf("2004"));
+    ASSERT_EQ(frmMain->txtPath->text(), tree.Path("photos/2004"));
+    frmMain->stbMain->showMessage("1 selected");
+    tree.Remove("photos/2004");
+    ASSERT_TRUE(QTest::qWaitFor([this] { return frmMain->trvDir->CurrentFolder() == tree.Path("photos"); }, 5000));
+    EXPECT_EQ(frmMain->txtPath->text(), tree.Path("photos"));
+    EXPECT_EQ(StatusText(), NoneSelected);
+    EXPECT_EQ(Entries(), (QStringList{"a.Bmp", "b.JPEG", "PHOTO.JPG"}));
+    EXPECT_EQ(RowOf("2004"), -1);
+}
+
 }  // namespace

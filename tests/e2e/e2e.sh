@@ -217,6 +217,19 @@ read -r ow oh < <(settled_outer_size "$slide" 640 480)
 xdotool key alt+F4
 sleep 0.5
 
+step "a photo copied into the shown folder is listed by itself, the strip untouched"
+convert -size 240x180 xc:'#e0d010' -quality 95 "$work/d.jpg"
+cp "$work/d.jpg" "$pics/"
+sleep 1.5
+t3=$(pixel $((mx + 512 + 80)) $((strip_top + 8 + 60)))
+near "$t3" 224,208,16 && fail "the strip was rebuilt when the folder changed"
+xdotool windowactivate --sync "$main" >/dev/null 2>&1 || true
+xdotool key Home shift+End
+sleep 1
+shot folder-followed
+t3=$(pixel $((mx + 512 + 80)) $((strip_top + 8 + 60)))
+near "$t3" 224,208,16 || fail "the copied photo is not listed (fourth thumbnail shows $t3)"
+
 step "File > Exit with the keyboard"
 quit_main "$main"
 

@@ -28,8 +28,8 @@ TEST(FolderEntries, OnlyRealFoldersAndRegularFilesAfterFollowingLinks) {
     ASSERT_EQ(::symlink("realdir", at("linkdir").constData()), 0);
     ASSERT_EQ(::symlink("/dev", at("devices").constData()), 0);
     ASSERT_EQ(::mkfifo(at("fifo.jpg").constData(), 0600), 0);
-    // Names that are not valid UTF-8: a file is listed by the text that turns
-    // back into its bytes; a folder is not, as the folder list could not enter it.
+    // Names that are not valid UTF-8: files and folders are listed by the text
+    // that turns back into their bytes.
     // Removed here: the temporary folder's own clean-up goes by Qt's names and would miss them.
     const struct TRemoved {
         QByteArray file, folder;
@@ -45,7 +45,7 @@ TEST(FolderEntries, OnlyRealFoldersAndRegularFilesAfterFollowingLinks) {
 
     const QStringList files = ListPictureFiles(dir.path(), "*.jpg");
     EXPECT_EQ(files, (QStringList{"a.jpg", DecodeFileName("bad\xff.jpg"), "link.jpg"}));
-    EXPECT_EQ(ListSubfolders(dir.path()), (QStringList{"devices", "linkdir", "realdir"}));
+    EXPECT_EQ(ListSubfolders(dir.path()), (QStringList{DecodeFileName("baddir\xff"), "devices", "linkdir", "realdir"}));
 }
 
 }  // namespace

@@ -1,0 +1,25 @@
+# cmake -DSOURCE_DIR=... -DFOLDERS=a;b;... -P check_file_names.cmake
+cmake_minimum_required(VERSION 3.25)
+# Fails when the program converts a file name with Qt's own codec: names that
+# are not UTF-8 keep their bytes only through the program's one codec
+# (picture/file_names.h), so a second one would name another file or none.
+set(problems "")
+set(checked 0)
+foreach(folder ${FOLDERS})
+  file(GLOB sources ${SOURCE_DIR}/${folder}/*.cpp ${SOURCE_DIR}/${folder}/*.h)
+  foreach(source ${sources})
+    math(EXPR checked "${checked} + 1")
+    file(STRINGS ${source} hits REGEX "QFile::(en|de)codeName")
+    if(hits)
+      file(RELATIVE_PATH name ${SOURCE_DIR} ${source})
+      string(APPEND problems "${name}: ${hits}\n")
+    endif()
+  endforeach()
+endforeach()
+if(checked EQUAL 0)
+  message(FATAL_ERROR "no sources found under ${SOURCE_DIR}")
+endif()
+if(problems)
+  message(FATAL_ERROR "File names converted with Qt's codec instead of EncodeFileName/DecodeFileName:\n${problems}")
+endif()
+message(STATUS "${checked} sources use one codec for file names")
