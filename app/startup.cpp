@@ -37,6 +37,8 @@ static void DestroyForm(T*& reference) {
 void ShutDown() {
     for (QWidget* window : QApplication::topLevelWidgets())
         window->hide();
+    // The slide show reads the main window's strip: it goes first (it would
+    // find the strip empty otherwise, never freed memory).
     DestroyForm(frmTime);
     DestroyForm(frmSlide);
     DestroyForm(frmAbout);

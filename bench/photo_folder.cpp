@@ -22,7 +22,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QListWidget>
-#include <QSaveFile>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -35,6 +34,7 @@
 
 #include "app/startup.h"
 #include "bench/headless_program.h"
+#include "bench/photo_files.h"
 #include "browser/frm_main.h"
 #include "browser/picture_window.h"
 #include "picture/decode_scheduler.h"
@@ -47,45 +47,8 @@
 
 namespace {
 
-constexpr int kWidth = 4000;
-constexpr int kHeight = 3000;
-
-int FileCount() {
-    const int count = qEnvironmentVariableIntValue("QUIMBLY_BENCH_PHOTOS");
-    return count > 0 ? std::min(count, TfrmMain::MaxPictures) : 16;
-}
-
-QString FileName(int i) { return QStringLiteral("p%1.jpg").arg(i, 3, 10, QChar(u'0')); }
-
-// Made when missing; a folder is complete for n files once its marker exists.
-QString PrepareFiles(int count) {
-    const QString folder = QDir::tempPath() + QStringLiteral("/quimbly-bench-photos-4000x3000-q90-v1");
-    const QString complete = folder + QStringLiteral("/complete-%1").arg(count);
-    if (QFile::exists(complete))
-        return folder;
-    QDir().mkpath(folder);
-    for (int i = 0; i < count; ++i) {
-        const QString path = folder + u'/' + FileName(i);
-        if (QFile::exists(path))
-            continue;
-        QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(EncodePhotoJpeg(kWidth, kHeight, 90, i)) < 0 ||
-            !file.commit())
-            return {};
-    }
-    QFile marker(complete);
-    return marker.open(QIODevice::WriteOnly) ? folder : QString();
-}
-
-double StatusMiB(const char* key) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    const std::string prefix = std::string(key) + ":";
-    while (std::getline(status, line))
-        if (line.rfind(prefix, 0) == 0)
-            return std::stod(line.substr(prefix.size())) / 1024.0;
-    return -1;
-}
+using bench::PhotoFileName;
+using bench::StatusMiB;
 
 void ResetPeakMemory() {
     std::ofstream clear("/proc/self/clear_refs");
@@ -256,14 +219,14 @@ int main(int argc, char** argv) {
     THeadlessProgram program(argc, argv);
 
     Run run;
-    run.count = FileCount();
-    run.folder = PrepareFiles(run.count);
+    run.count = bench::PhotoCount(16, TfrmMain::MaxPictures);
+    run.folder = bench::PreparePhotoFolder(run.count);
     if (run.folder.isEmpty()) {
         std::fprintf(stderr, "bench_photo_folder: cannot make the files\n");
         return 1;
     }
     for (int i = 0; i < run.count; ++i) {
-        QFile file(run.folder + u'/' + FileName(i));
+        QFile file(run.folder + u'/' + PhotoFileName(i));
         if (file.open(QIODevice::ReadOnly))
             run.files.push_back(file.readAll());
         run.filesMiB += static_cast<double>(run.files.back().size()) / (1024.0 * 1024.0);

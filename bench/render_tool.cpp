@@ -6,11 +6,16 @@
 //   render: `quimbly-render render FILE 1920 1080 --center --proportional
 //     --stretch` vs djpeg decoding and writing the whole picture; target
 //     ratio <= 0.85, peak memory <= 64 MiB.
-// Counters: ratio (ours / djpeg), peak_mib (ours, maximum resident set),
-// bitmap_mib (the picture's 24-bit pixels), djpeg_peak_mib.
+// Both write into a tmpfs folder (/dev/shm) where there is one, so that the
+// figure is the programs' own work, not the disk's.
+// Counters: ratio (ours / djpeg, wall-clock time), cpu_ratio (the same for
+// processor time, user and system: steadier on a busy machine), peak_mib
+// (ours, maximum resident set), bitmap_mib (the picture's 24-bit pixels),
+// djpeg_peak_mib.
 #include <benchmark/benchmark.h>
 
 #include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <chrono>
 #include <cstdio>
@@ -29,8 +34,11 @@ constexpr int kHeight = 4000;
 
 struct Measured {
     double seconds = 0;
+    double cpuSeconds = 0;
     double peakMiB = 0;
 };
+
+double Seconds(const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6; }
 
 Measured RunMeasured(const std::vector<std::string>& command) {
     std::vector<char*> argv;
@@ -50,14 +58,21 @@ Measured RunMeasured(const std::vector<std::string>& command) {
     wait4(child, &status, 0, &usage);
     Measured m;
     m.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    m.cpuSeconds = Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
     m.peakMiB = static_cast<double>(usage.ru_maxrss) / 1024.0;
     if (!WIFEXITED(status) || (WEXITSTATUS(status) != 0 && WEXITSTATUS(status) != 2))
         std::fprintf(stderr, "bench_render_tool: %s failed\n", command[0].c_str());
     return m;
 }
 
+QString TemporaryFolderPattern() {
+    const QFileInfo shm(QStringLiteral("/dev/shm"));
+    const QString base = shm.isDir() && shm.isWritable() ? shm.filePath() : QDir::tempPath();
+    return base + QStringLiteral("/bench-render-XXXXXX");
+}
+
 struct Photo {
-    QTemporaryDir dir;
+    QTemporaryDir dir{TemporaryFolderPattern()};
     std::string jpeg;
     Photo() {
         jpeg = QDir(dir.path()).filePath(QStringLiteral("photo.jpg")).toStdString();
@@ -77,7 +92,7 @@ const std::string kDjpeg = "/usr/bin/djpeg";
 void Compare(benchmark::State& state, const std::vector<std::string>& ours) {
     const Photo& photo = SharedPhoto();
     const std::vector<std::string> djpeg = {kDjpeg, "-dct", "float", "-ppm", "-outfile", photo.Out("djpeg.ppm"), photo.jpeg};
-    double oursSeconds = 0, djpegSeconds = 0, oursPeak = 0, djpegPeak = 0;
+    double oursSeconds = 0, djpegSeconds = 0, oursCpu = 0, djpegCpu = 0, oursPeak = 0, djpegPeak = 0;
     bool oursFirst = true;
     // One unmeasured run of each first, so that neither pays alone for loading
     // its program and libraries from disk.
@@ -88,16 +103,20 @@ void Compare(benchmark::State& state, const std::vector<std::string>& ours) {
             if (oursFirst == (turn == 0)) {
                 const Measured m = RunMeasured(ours);
                 oursSeconds += m.seconds;
+                oursCpu += m.cpuSeconds;
                 oursPeak = std::max(oursPeak, m.peakMiB);
             } else {
                 const Measured m = RunMeasured(djpeg);
                 djpegSeconds += m.seconds;
+                djpegCpu += m.cpuSeconds;
                 djpegPeak = std::max(djpegPeak, m.peakMiB);
             }
         }
         oursFirst = !oursFirst;
     }
     state.counters["ratio"] = oursSeconds / djpegSeconds;
+    state.counters["cpu_ratio"] = oursCpu / djpegCpu;
+    state.counters["djpeg_ms"] = 1e3 * djpegSeconds / static_cast<double>(state.iterations());
     state.counters["peak_mib"] = oursPeak;
     state.counters["djpeg_peak_mib"] = djpegPeak;
     state.counters["bitmap_mib"] = kWidth * 3.0 * kHeight / (1 << 20);
@@ -114,7 +133,7 @@ void BM_RenderBoxVsDjpeg(benchmark::State& state) {
                     "--proportional", "--stretch"});
 }
 
-BENCHMARK(BM_RenderDecodeVsDjpeg)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderDecodeVsDjpeg)->Iterations(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RenderBoxVsDjpeg)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,6 +1,9 @@
 #include "picture/box_render.h"
 
+#include <QCoreApplication>
 #include <QPainter>
+#include <chrono>
+#include <thread>
 
 #include "picture/box_paint.h"
 #include "picture/jpeg_image.h"
@@ -57,6 +60,20 @@ void TBoxRender::Paint(QPainter& painter, TPicture& picture, QSize boxSize, TPla
         DrawWithinArea(painter, area, rendered_, visible);
 }
 
+void TBoxRender::PaintNow(QPainter& painter, TPicture& picture, QSize boxSize, TPlacementFlags flags,
+                          const QRegion& area) {
+    Paint(painter, picture, boxSize, flags, area, TBoxUse::Fixed, TDecodeUrgency::ActiveWindow);
+    if (!Waiting())
+        return;
+    TDecodeScheduler& scheduler = TDecodeScheduler::Instance();
+    while (Waiting()) {
+        QCoreApplication::sendPostedEvents(&scheduler);
+        if (Waiting())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    Paint(painter, picture, boxSize, flags, area, TBoxUse::Fixed, TDecodeUrgency::ActiveWindow);
+}
+
 // Renders the visible part from what has arrived or what the cache holds, or
 // asks for it; false while it is not there yet.
 bool TBoxRender::Obtain(TJPEGImage& jpeg, const QRect& placement, const QRect& visible, TBoxUse use,
@@ -96,8 +113,10 @@ bool TBoxRender::TakeArrival(const QRect& placement, const QRect& part) {
 
 void TBoxRender::Request(const TJPEGImage& jpeg, const QRect& placement, const QRect& part, TBoxUse use,
                          TDecodeUrgency urgency) {
-    if (ticket_ && requestedPlacement_ == placement && requestedVisible_ == part)
+    if (ticket_ && requestedPlacement_ == placement && requestedVisible_ == part) {
+        SetUrgency(urgency);
         return;  // already under way
+    }
     TDecodeJob job;
     job.data = jpeg.Data();
     job.format = JPEGPixelFormat();
@@ -107,11 +126,17 @@ void TBoxRender::Request(const TJPEGImage& jpeg, const QRect& placement, const Q
     job.urgency = urgency;
     requestedPlacement_ = placement;
     requestedVisible_ = part;
+    requestedUrgency_ = urgency;
     ticket_ = TDecodeScheduler::Instance().Request(std::move(job), [this](const TDecodeResult& result) {
         ticket_.reset();
-        TDecodeResult shown = result;
-        shown.full.reset();  // the worker scaled it: the box holds no full-size pixels of its own
-        arrived_ = std::move(shown);
+        arrived_ = result;
         repaint_();
     });
+}
+
+void TBoxRender::SetUrgency(TDecodeUrgency urgency) {
+    if (!ticket_ || requestedUrgency_ == urgency)
+        return;
+    requestedUrgency_ = urgency;
+    TDecodeScheduler::Instance().Rerank(ticket_, urgency);
 }

@@ -27,11 +27,18 @@ class TBoxRender {
 public:
     // repaint: asks the box for a paint, when pixels have arrived.
     explicit TBoxRender(std::function<void()> repaint);
+    // The pending request's callback refers to this object: it stays where it is made.
+    TBoxRender(const TBoxRender&) = delete;
+    TBoxRender& operator=(const TBoxRender&) = delete;
 
     // Paints like PaintPictureBox. A JPEG picture's first drawing raises its
     // decoding error here once its decoding has run, before anything is drawn.
     void Paint(QPainter& painter, TPicture& picture, QSize boxSize, TPlacementFlags flags, const QRegion& area,
                TBoxUse use, TDecodeUrgency urgency);
+    // Paints a box of one size as Paint does, waiting here for the decoding
+    // it needs: for a program without an event loop of its own (the render
+    // tool), which thereby paints exactly as the viewer's boxes do.
+    void PaintNow(QPainter& painter, TPicture& picture, QSize boxSize, TPlacementFlags flags, const QRegion& area);
     // Has the full-size pixels of picture decoded ahead, unless they are kept
     // already, too big for the cache or not a JPEG's; dropping the ticket
     // cancels it. For a picture about to be shown in a fitting box.
@@ -40,6 +47,9 @@ public:
     void Reset();
     // Drops the decoding under way for this box, if any.
     void Cancel() { ticket_.reset(); }
+    // The box's urgency changed (its window became active or inactive): a
+    // decoding still queued for it is re-ranked.
+    void SetUrgency(TDecodeUrgency urgency);
     // A decoding for this box is under way.
     bool Waiting() const { return ticket_ != nullptr; }
 
@@ -58,5 +68,6 @@ private:
     TDecodeTicketPtr ticket_;
     QRect requestedPlacement_;
     QRect requestedVisible_;
+    TDecodeUrgency requestedUrgency_ = TDecodeUrgency::Visible;
     std::optional<TDecodeResult> arrived_;
 };

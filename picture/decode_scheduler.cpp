@@ -1,6 +1,7 @@
 #include "picture/decode_scheduler.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QPointer>
 #include <QThread>
 #include <algorithm>
@@ -9,6 +10,64 @@
 
 #include "picture/jpeg_pixels.h"
 #include "picture/stretch_draw.h"
+
+namespace {
+
+const QEvent::Type kArrival = static_cast<QEvent::Type>(QEvent::registerEventType());
+
+// Carries a finished decoding to the interface thread. Made with the decoding
+// on the interface thread, so that handing the results back needs no memory
+// on the worker.
+class TArrival : public QEvent {
+public:
+    TArrival() : QEvent(kArrival) {}
+    std::shared_ptr<TDecoding> decoding;
+};
+
+}  // namespace
+
+// Rules: the interface thread appends to waiters (under the scheduler's mutex)
+// until the worker sets closed (under the same mutex); from then on only the
+// worker touches waiters, until it posts the arrival, after which only the
+// interface thread reads them. wanted counts the live tickets.
+struct TDecoding {
+    struct Waiter {
+        const TDecodeTicket* id;
+        std::weak_ptr<TDecodeTicket> ticket;
+        TDecodeUrgency urgency;
+        QSize size;
+        QRect area;
+        TDecodeResult result;  // filled in by the worker
+    };
+
+    TDecodeJob job;
+    std::vector<Waiter> waiters;
+    std::atomic<int> wanted = 0;
+    std::uint64_t order = 0;
+    bool closed = false;  // the worker has the pixels: later requests start a decoding of their own
+    std::unique_ptr<TArrival> arrival = std::make_unique<TArrival>();
+
+    bool Joins(const TDecodeJob& other) const {
+        return !closed && job.data->CacheKey(job.format) == other.data->CacheKey(other.format) &&
+               job.full == other.full && (job.full || (job.size == other.size && job.area == other.area));
+    }
+    TDecodeUrgency Urgency() const {
+        TDecodeUrgency most = TDecodeUrgency::Prefetch;
+        for (const Waiter& waiter : waiters)
+            if (!waiter.ticket.expired())
+                most = std::min(most, waiter.urgency);
+        return most;
+    }
+};
+
+TDecodeTicket::TDecodeTicket(std::shared_ptr<TDecoding> decoding, std::function<void(const TDecodeResult&)> arrived)
+    : decoding_(std::move(decoding)), arrived_(std::move(arrived)) {
+    ++decoding_->wanted;
+}
+
+TDecodeTicket::~TDecodeTicket() {
+    --decoding_->wanted;
+}
 
 namespace {
 
@@ -24,6 +83,7 @@ TDecodeScheduler& TDecodeScheduler::Instance() {
 }
 
 TDecodeScheduler::TDecodeScheduler(int workers, QObject* parent) : QObject(parent) {
+    running_.reserve(static_cast<std::size_t>(std::max(workers, 0)));  // so taking up a job needs no memory
     for (int i = 0; i < workers; ++i)
         workers_.emplace_back([this] { Work(); });
 }
@@ -40,35 +100,68 @@ TDecodeScheduler::~TDecodeScheduler() {
 }
 
 TDecodeTicketPtr TDecodeScheduler::Request(TDecodeJob job, std::function<void(const TDecodeResult&)> arrived) {
-    auto ticket = std::make_shared<TDecodeTicket>();
-    ticket->arrived = std::move(arrived);
-    {
-        std::lock_guard lock(mutex_);
-        queue_.push_back({std::move(job), ticket, nextOrder_++});
+    std::unique_lock lock(mutex_);
+    std::shared_ptr<TDecoding> decoding;
+    for (const auto* list : {&queue_, &running_})
+        for (const std::shared_ptr<TDecoding>& candidate : *list)
+            if (!decoding && candidate->Joins(job))
+                decoding = candidate;
+    const bool joined = decoding != nullptr;
+    if (!joined) {
+        decoding = std::make_shared<TDecoding>();
+        decoding->job = job;
     }
+    TDecodeTicketPtr ticket(new TDecodeTicket(decoding, std::move(arrived)));
+    decoding->waiters.push_back({ticket.get(), ticket, job.urgency, job.size, job.area, {}});
+    decoding->order = nextOrder_++;
+    if (!joined)
+        queue_.push_back(decoding);
+    lock.unlock();
     wake_.notify_one();
     return ticket;
 }
 
-int TDecodeScheduler::Pending() const {
+void TDecodeScheduler::Rerank(const TDecodeTicketPtr& ticket, TDecodeUrgency urgency) {
+    if (!ticket)
+        return;
     std::lock_guard lock(mutex_);
-    return static_cast<int>(queue_.size()) + running_;
+    if (ticket->decoding_->closed)
+        return;
+    for (TDecoding::Waiter& waiter : ticket->decoding_->waiters)
+        if (waiter.id == ticket.get())
+            waiter.urgency = urgency;
 }
 
-// The most urgent job still wanted, the newest among equals; jobs nobody
-// wants any more are dropped on the way.
-bool TDecodeScheduler::TakeNext(Queued& next) {
-    std::erase_if(queue_, [](const Queued& q) { return q.ticket.expired(); });
-    if (queue_.empty())
-        return false;
-    const auto best = std::min_element(queue_.begin(), queue_.end(), [](const Queued& a, const Queued& b) {
-        if (a.job.urgency != b.job.urgency)
-            return a.job.urgency < b.job.urgency;
-        return a.order > b.order;
+int TDecodeScheduler::Pending() const {
+    std::lock_guard lock(mutex_);
+    return static_cast<int>(queue_.size() + running_.size());
+}
+
+std::uint64_t TDecodeScheduler::Started() const {
+    std::lock_guard lock(mutex_);
+    return started_;
+}
+
+// The most urgent decoding still wanted, the newest among equals; decodings
+// nobody waits for any more are dropped on the way. Under mutex_.
+std::shared_ptr<TDecoding> TDecodeScheduler::TakeNext() {
+    std::erase_if(queue_, [](const std::shared_ptr<TDecoding>& d) {
+        d->closed = d->wanted == 0;
+        return d->closed;
     });
-    next = std::move(*best);
+    if (queue_.empty())
+        return nullptr;
+    const auto best = std::min_element(queue_.begin(), queue_.end(), [](const auto& a, const auto& b) {
+        const TDecodeUrgency ua = a->Urgency(), ub = b->Urgency();
+        if (ua != ub)
+            return ua < ub;
+        return a->order > b->order;
+    });
+    std::shared_ptr<TDecoding> next = std::move(*best);
     queue_.erase(best);
-    return true;
+    running_.push_back(next);  // within the capacity reserved for the workers
+    ++started_;
+    return next;
 }
 
 void TDecodeScheduler::Work() {
@@ -76,49 +169,99 @@ void TDecodeScheduler::Work() {
     // at once, decoding gets what is left.
     ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), kWorkerNiceness);
     for (;;) {
-        Queued next;
+        std::shared_ptr<TDecoding> next;
         {
             std::unique_lock lock(mutex_);
-            wake_.wait(lock, [&] { return stopping_ || TakeNext(next); });
+            wake_.wait(lock, [&] { return stopping_ || (next = TakeNext()) != nullptr; });
             if (stopping_)
                 return;
-            ++running_;
         }
         Run(next);
-        {
-            std::lock_guard lock(mutex_);
-            --running_;
-        }
+        std::lock_guard lock(mutex_);
+        std::erase(running_, next);
     }
 }
 
-void TDecodeScheduler::Run(const Queued& queued) {
-    const std::weak_ptr<TDecodeTicket> ticket = queued.ticket;
-    const TCancelled cancelled = [this, &ticket] {
-        return ticket.expired() || stopping_;
-    };
-    const TDecodeJob& job = queued.job;
-    TDecodeResult result;
-    result.size = job.size;
-    result.area = job.area;
-    if (job.full) {
-        result.full = JPEGFullPixels(job.data, job.format, cancelled);
-        if (!result.full)
-            return;
-        // Scaled here rather than on the interface thread, which only shows it.
-        if (!job.size.isEmpty() && !cancelled())
-            result.part = StretchPart(*result.full, job.size, job.area);
-    } else {
-        bool finished = false;
-        result.part = JPEGRenderPart(job.data, job.format, job.size, job.area, cancelled, finished);
-        if (!finished)
-            return;
+// A stopped decoding with nobody waiting any more is closed for good; one that
+// a request joined meanwhile goes on.
+bool TDecodeScheduler::Abandon(TDecoding& decoding) {
+    std::lock_guard lock(mutex_);
+    if (decoding.wanted == 0 || stopping_)
+        decoding.closed = true;
+    return decoding.closed;
+}
+
+// The worker's barrier: whatever fails in here is the picture's decoding
+// failure, never the worker's end.
+void TDecodeScheduler::Run(const std::shared_ptr<TDecoding>& decoding) noexcept {
+    const TDecodeJob& job = decoding->job;
+    std::size_t count = 0;
+    try {
+        const TCancelled cancelled = [this, &decoding] { return stopping_ || decoding->wanted == 0; };
+        TBitmapImagePtr full;
+        QImage part;
+        for (;;) {
+            bool finished = false;
+            if (job.full)
+                finished = (full = JPEGFullPixels(job.data, job.format, cancelled)) != nullptr;
+            else
+                part = JPEGRenderPart(job.data, job.format, job.size, job.area, cancelled, finished);
+            if (finished)
+                break;
+            if (Abandon(*decoding))
+                return;
+        }
+        {
+            std::lock_guard lock(mutex_);
+            decoding->closed = true;
+            count = decoding->waiters.size();
+        }
+        for (std::size_t i = 0; i < count; ++i) {
+            TDecoding::Waiter& waiter = decoding->waiters[i];
+            if (waiter.ticket.expired())
+                continue;
+            try {
+                // Scaled here rather than on the interface thread, which only shows it.
+                waiter.result.part = !job.full            ? part
+                                     : waiter.size.isEmpty() ? QImage()
+                                                             : StretchPartRaising(*full, waiter.size, waiter.area);
+            } catch (...) {
+                RecordDecodingFailure(*job.data, job.format);
+            }
+        }
+    } catch (...) {
+        RecordDecodingFailure(*job.data, job.format);
+        std::lock_guard lock(mutex_);
+        decoding->closed = true;
+        count = decoding->waiters.size();
     }
-    QMetaObject::invokeMethod(
-        this,
-        [ticket, result] {
-            if (const TDecodeTicketPtr wanted = ticket.lock(); wanted && wanted->arrived)
-                wanted->arrived(result);
-        },
-        Qt::QueuedConnection);
+    if (stopping_)
+        return;
+    // Every request gets an answer for what it asked, pixels or not, so that
+    // its box does not ask again for the same placement.
+    for (std::size_t i = 0; i < count; ++i) {
+        TDecoding::Waiter& waiter = decoding->waiters[i];
+        waiter.result.size = waiter.size;
+        waiter.result.area = waiter.area;
+    }
+    decoding->arrival->decoding = decoding;
+    try {
+        QCoreApplication::postEvent(this, decoding->arrival.release());
+    } catch (...) {
+        // Qt deleted the event: these requests stay unanswered until asked again.
+    }
+}
+
+bool TDecodeScheduler::event(QEvent* event) {
+    if (event->type() != kArrival)
+        return QObject::event(event);
+    const std::shared_ptr<TDecoding> decoding = std::move(static_cast<TArrival*>(event)->decoding);
+    Deliver(*decoding);
+    return true;
+}
+
+void TDecodeScheduler::Deliver(TDecoding& decoding) {
+    for (const TDecoding::Waiter& waiter : decoding.waiters)
+        if (const TDecodeTicketPtr ticket = waiter.ticket.lock(); ticket && ticket->arrived_)
+            ticket->arrived_(waiter.result);
 }

@@ -1,8 +1,15 @@
 #pragma once
 // Decoding of JPEG pictures on worker threads, one per core, most urgent
-// first, and the newest first among equals (the boxes just scrolled into view). Whoever asks keeps the ticket; dropping it cancels the work, also
-// halfway through a decoding. Results come back on the thread that made the
-// scheduler (the interface thread) as plain pixel buffers.
+// first, and the newest first among equals (the boxes just scrolled into
+// view). Whoever asks keeps the ticket; dropping it withdraws the request, and
+// a decoding nobody waits for any more stops, also halfway through. A request
+// for pixels already being decoded joins that decoding instead of starting
+// another. Results come back on the thread that made the scheduler (the
+// interface thread) as plain pixel buffers.
+//
+// A failure inside a job, a refused allocation included, is that picture's
+// decoding failure: its outcome records it and its requests receive a result
+// without pixels. A worker never stops on it.
 
 #include <QImage>
 #include <QObject>
@@ -10,7 +17,6 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -25,19 +31,12 @@ enum class TDecodeUrgency {
     Prefetch = 2,      // wanted soon (the slide show's next picture)
 };
 
+// What one request receives: only what a box shows.
 struct TDecodeResult {
-    TBitmapImagePtr full;  // full-size pixels, for a full job
-    QImage part;           // the scaled part (of a full job too, when it has a size)
-    QSize size;            // the part job's scaled size and area
+    QImage part;  // the scaled part, when the job has a size; null after a failure
+    QSize size;   // the job's scaled size and area
     QRect area;
 };
-
-// One request's life: alive while the result is wanted.
-class TDecodeTicket {
-public:
-    std::function<void(const TDecodeResult&)> arrived;  // run on the interface thread
-};
-using TDecodeTicketPtr = std::shared_ptr<TDecodeTicket>;
 
 struct TDecodeJob {
     TJPEGDataPtr data;
@@ -47,6 +46,25 @@ struct TDecodeJob {
     QRect area;        // ... and this part of it
     TDecodeUrgency urgency = TDecodeUrgency::Visible;
 };
+
+// One decoding and the requests waiting for it (decode_scheduler.cpp).
+struct TDecoding;
+
+// One request's life: the result is wanted while the ticket is alive.
+class TDecodeTicket {
+public:
+    ~TDecodeTicket();  // one request fewer waits for the decoding
+    TDecodeTicket(const TDecodeTicket&) = delete;
+    TDecodeTicket& operator=(const TDecodeTicket&) = delete;
+
+private:
+    friend class TDecodeScheduler;
+    TDecodeTicket(std::shared_ptr<TDecoding> decoding, std::function<void(const TDecodeResult&)> arrived);
+
+    const std::shared_ptr<TDecoding> decoding_;
+    const std::function<void(const TDecodeResult&)> arrived_;  // run on the interface thread
+};
+using TDecodeTicketPtr = std::shared_ptr<TDecodeTicket>;
 
 class TDecodeScheduler : public QObject {
     Q_OBJECT
@@ -58,28 +76,39 @@ public:
     explicit TDecodeScheduler(int workers, QObject* parent = nullptr);
     ~TDecodeScheduler() override;  // cancels what is queued, waits for the workers
 
-    // Queues job; arrived runs when its result is ready, unless the ticket
-    // has been dropped by then.
+    // Queues job, or joins a queued or running decoding of the same pixels
+    // (for a full job, the same picture: each request then gets its own part
+    // scaled). arrived runs on the interface thread when the result is ready,
+    // unless the ticket has been dropped by then. Interface thread only.
     TDecodeTicketPtr Request(TDecodeJob job, std::function<void(const TDecodeResult&)> arrived);
-    // Jobs queued or running.
+    // The request's urgency changed (its window became active or inactive,
+    // its box came into view): a queued decoding is as urgent as its most
+    // urgent request still waiting.
+    void Rerank(const TDecodeTicketPtr& ticket, TDecodeUrgency urgency);
+    // Decodings queued or running.
     int Pending() const;
+    // Decodings taken up by a worker since the scheduler was made.
+    std::uint64_t Started() const;
     int Workers() const { return static_cast<int>(workers_.size()); }
 
-private:
-    struct Queued {
-        TDecodeJob job;
-        std::weak_ptr<TDecodeTicket> ticket;
-        std::uint64_t order;
-    };
-    void Work();
-    bool TakeNext(Queued& next);
-    void Run(const Queued& queued);
+protected:
+    bool event(QEvent* event) override;  // a decoding's results have arrived
 
+private:
+    std::shared_ptr<TDecoding> TakeNext();
+    void Work();
+    void Run(const std::shared_ptr<TDecoding>& decoding) noexcept;
+    bool Abandon(TDecoding& decoding);
+    void Deliver(TDecoding& decoding);
+
+    // Guards the queue, the running list, the count, and each decoding's
+    // waiters and closed flag (see TDecoding).
     mutable std::mutex mutex_;
     std::condition_variable wake_;
-    std::deque<Queued> queue_;
+    std::vector<std::shared_ptr<TDecoding>> queue_;
+    std::vector<std::shared_ptr<TDecoding>> running_;
     std::uint64_t nextOrder_ = 0;
-    int running_ = 0;
+    std::uint64_t started_ = 0;
     std::atomic<bool> stopping_ = false;
     std::vector<std::thread> workers_;
 };

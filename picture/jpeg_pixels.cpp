@@ -114,12 +114,17 @@ public:
             rgb_.assign(std::size_t(frame.width) * 3, 0);
         rows_.Begin(frame.width, frame.height, frame.bitsPerPixel);
     }
-    std::uint8_t* RowBuffer(int) override { return row_.data(); }
+    // 24-bit rows go straight where the taker wants them, when it says.
+    std::uint8_t* RowBuffer(int) override {
+        std::uint8_t* place = rgb_.empty() ? rows_.NextRow() : nullptr;
+        current_ = place ? place : row_.data();
+        return current_;
+    }
     bool WantsRgbOrder() const override { return true; }
     bool Cancelled() const override { return rows_.Stopped(); }
     void RowDone(int) override {
         if (rgb_.empty())
-            return rows_.Row(row_.data());
+            return rows_.Row(current_);
         ExpandPaletteRow(frame_, row_.data(), rgb_.data());
         rows_.Row(rgb_.data());
     }
@@ -129,7 +134,27 @@ private:
     TBitmapImage frame_;
     std::vector<std::uint8_t> row_;
     std::vector<std::uint8_t> rgb_;
+    std::uint8_t* current_ = nullptr;
 };
+
+// Made at start-up: reporting a refused allocation needs no memory.
+const QString kOutOfMemory = QStringLiteral("JPEG エラー #%1").arg(JERR_OUT_OF_MEMORY);
+const TBitmapImagePtr kNoPixels = std::make_shared<const TBitmapImage>();
+
+// The message of the exception being handled.
+QString CurrentErrorMessage() {
+    try {
+        throw;
+    } catch (const Exception& error) {
+        return error.Message();
+    } catch (const std::bad_alloc&) {
+        return kOutOfMemory;
+    } catch (const std::exception& error) {
+        return QString::fromLocal8Bit(error.what());
+    } catch (...) {
+        return kOutOfMemory;
+    }
+}
 
 // Runs a decoding and records its outcome, unless it was cancelled; the frame
 // is what the sink's Begin was given.
@@ -141,12 +166,9 @@ void DecodeRecording(const TJPEGData& data, TJPEGPixelFormat format, const TBitm
         decode();
         if (IsCancelled(cancelled))
             return;
-    } catch (const Exception& error) {
+    } catch (...) {
         outcome.failed = true;
-        outcome.error = error.Message();
-    } catch (const std::bad_alloc&) {
-        outcome.failed = true;
-        outcome.error = QStringLiteral("JPEG エラー #%1").arg(JERR_OUT_OF_MEMORY);
+        outcome.error = CurrentErrorMessage();
     }
     outcome.known = true;
     outcome.format = format;
@@ -166,15 +188,16 @@ public:
         const TBitmapImage frame = UprightFrame(stored, orientation_);
         frame_ = frame;
         const std::size_t bytes = frame.stride * static_cast<std::size_t>(frame.height);
+        image_.palette = frame.palette;
         image_.AllocateReusing(frame.width, frame.height, frame.bitsPerPixel, false,
                                TPixelCache::Instance().TakeSpareBuffer(bytes));
-        image_.palette = frame.palette;
         storedHeight_ = stored.height;
         if (orientation_ != kOrientationAsStored) {
             row_.assign(stored.stride, 0);
             turn_ = std::make_unique<TUprightWriter>(QSize(stored.width, stored.height), orientation_,
                                                      stored.bitsPerPixel / 8, image_.pixels.data(), image_.stride);
         }
+        allocated_ = true;
     }
     std::uint8_t* RowBuffer(int y) override { return turn_ ? row_.data() : image_.Row(y); }
     void RowDone(int y) override {
@@ -184,6 +207,8 @@ public:
     }
     bool Cancelled() const override { return IsCancelled(cancelled_); }
     const TBitmapImage& Frame() const { return frame_; }
+    // Whether the memory for the pixels was had (Begin ran through).
+    bool HasPixels() const { return allocated_; }
     // Rows never decoded (a failure) show as zero, as in fresh memory.
     void ClearRowsNotDone() {
         if (turn_) {
@@ -202,6 +227,7 @@ private:
     int orientation_;
     const TCancelled& cancelled_;
     TBitmapImage frame_;
+    bool allocated_ = false;
     int rowsDone_ = 0;
     int storedHeight_ = 0;
     std::vector<std::uint8_t> row_;
@@ -218,6 +244,8 @@ public:
         frame_ = UprightFrame(frame, orientation_);
         row_.assign(frame.stride, 0);
         out_ = QImage(area_.size(), QImage::Format_RGB32);
+        if (out_.isNull() && !area_.isEmpty())
+            throw std::bad_alloc();
         scaler_ = std::make_unique<TUprightScaler>(stored_, orientation_, size_, area_, out_);
     }
     std::uint8_t* RowBuffer(int) override { return row_.data(); }
@@ -247,28 +275,35 @@ private:
 
 }  // namespace
 
-TBitmapImagePtr JPEGFullPixels(const TJPEGDataPtr& data, TJPEGPixelFormat format, const TCancelled& cancelled) {
+namespace {
+
+TBitmapImagePtr DecodeFullPixels(const TJPEGDataPtr& data, TJPEGPixelFormat format, const TCancelled& cancelled) {
     TPixelCache& cache = TPixelCache::Instance();
     const std::uint64_t key = data->CacheKey(format);
     if (TBitmapImagePtr kept = cache.Find(key))
         return kept;
-    auto image = std::make_shared<TBitmapImage>();
+    const std::shared_ptr<TBitmapImage> image = cache.NewPixels();
     TFullSink sink(*image, data->orientation, cancelled);
     DecodeRecording(*data, format, sink.Frame(), cancelled,
                     [&] { DecodeJPEGRows(Bytes(*data), Size(*data), format, sink); });
     if (IsCancelled(cancelled))
         return nullptr;
+    if (!sink.HasPixels())
+        return kNoPixels;
     sink.ClearRowsNotDone();
-    cache.Put(key, image);
+    try {
+        cache.Put(key, image);
+    } catch (const std::bad_alloc&) {
+        // Not kept: the pixels are whole all the same, and decoded again when asked again.
+    }
     return image;
 }
 
-QImage JPEGRenderPart(const TJPEGDataPtr& data, TJPEGPixelFormat format, QSize size, const QRect& area,
-                      const TCancelled& cancelled, bool& finished) {
-    finished = false;
+QImage RenderPart(const TJPEGDataPtr& data, TJPEGPixelFormat format, QSize size, const QRect& area,
+                  const TCancelled& cancelled, bool& finished) {
     if (TBitmapImagePtr kept = TPixelCache::Instance().Find(data->CacheKey(format))) {
         finished = true;
-        return StretchPart(*kept, size, area);
+        return StretchPartRaising(*kept, size, area);
     }
     TPartSink sink(data->orientation, size, area, cancelled);
     DecodeRecording(*data, format, sink.Frame(), cancelled,
@@ -277,6 +312,53 @@ QImage JPEGRenderPart(const TJPEGDataPtr& data, TJPEGPixelFormat format, QSize s
         return {};
     finished = true;
     return sink.Finish();
+}
+
+}  // namespace
+
+QImage StretchPartRaising(const TBitmapImage& image, QSize size, const QRect& area) {
+    QImage part = StretchPart(image, size, area);
+    if (part.isNull() && !image.IsEmpty() && !image.pixels.empty() && !area.intersected(QRect(QPoint(0, 0), size)).isEmpty())
+        throw std::bad_alloc();
+    return part;
+}
+
+void RecordDecodingFailure(const TJPEGData& data, TJPEGPixelFormat format) noexcept {
+    try {
+        TJPEGOutcome outcome = data.Outcome(format);
+        if (!outcome.known) {
+            outcome.known = true;
+            outcome.format = format;
+            outcome.width = data.width;
+            outcome.height = data.height;
+        }
+        outcome.failed = true;
+        outcome.error = CurrentErrorMessage();
+        data.SetOutcome(outcome);
+    } catch (...) {
+        // Nothing more can be recorded while even that fails.
+    }
+}
+
+TBitmapImagePtr JPEGFullPixels(const TJPEGDataPtr& data, TJPEGPixelFormat format, const TCancelled& cancelled) {
+    try {
+        return DecodeFullPixels(data, format, cancelled);
+    } catch (...) {
+        RecordDecodingFailure(*data, format);
+        return kNoPixels;
+    }
+}
+
+QImage JPEGRenderPart(const TJPEGDataPtr& data, TJPEGPixelFormat format, QSize size, const QRect& area,
+                      const TCancelled& cancelled, bool& finished) {
+    finished = false;
+    try {
+        return RenderPart(data, format, size, area, cancelled, finished);
+    } catch (...) {
+        RecordDecodingFailure(*data, format);
+        finished = true;
+        return {};
+    }
 }
 
 QImage JPEGRgbImage(const TJPEGData& data, TJPEGPixelFormat format, int& bitsPerPixel) {

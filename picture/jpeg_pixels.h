@@ -4,19 +4,22 @@
 // the scaled picture rendered straight from the decoder's rows. Both give the
 // pixels of the full-size decoding turned upright by the picture's Exif
 // orientation, and record the decoding's outcome (upright size) with the
-// data; neither raises.
+// data; neither raises: any failure on the way, a refused allocation too, is
+// recorded as the picture's decoding failure.
 
 #include <QImage>
 #include <QRect>
 #include <functional>
 
+#include "picture/bitmap_data.h"
 #include "picture/jpeg_image.h"
 
 // Asked between rows: true when the result is no longer wanted.
 using TCancelled = std::function<bool()>;
 
 // The full-size pixels, from the cache or decoded now (and kept when the
-// budget allows). After a failed decoding: what it left (possibly empty).
+// budget allows). After a failed decoding: what it left (empty when there was
+// no memory for the pixels; those are not kept, so a later call tries again).
 // Null only when cancelled.
 TBitmapImagePtr JPEGFullPixels(const TJPEGDataPtr& data, TJPEGPixelFormat format,
                                const TCancelled& cancelled = {});
@@ -26,6 +29,15 @@ TBitmapImagePtr JPEGFullPixels(const TJPEGDataPtr& data, TJPEGPixelFormat format
 // decoding error; bitsPerPixel is the depth of the picture's bitmap.
 QImage JPEGRgbImage(const TJPEGData& data, TJPEGPixelFormat format, int& bitsPerPixel);
 
+// StretchPart, raising std::bad_alloc when the memory for a part that has
+// pixels to show is refused (StretchPart itself gives a null image then).
+QImage StretchPartRaising(const TBitmapImage& image, QSize size, const QRect& area);
+
+// Records the exception being handled (in a catch block) as the picture's
+// decoding failure, keeping the size already known: for a failure outside the
+// decoder, such as the memory for a scaled part refused.
+void RecordDecodingFailure(const TJPEGData& data, TJPEGPixelFormat format) noexcept;
+
 // Takes the picture's RGB rows (3 bytes a pixel, no padding) one at a time,
 // top row first.
 class TRgbRows {
@@ -34,6 +46,10 @@ public:
     // Once, before any row.
     virtual void Begin(int width, int height, int bitsPerPixel) = 0;
     virtual void Row(const std::uint8_t* rgb) = 0;
+    // Where the next row may be decoded straight into (room for width * 3
+    // bytes and a few more), so that Row is handed that place and nothing
+    // is copied; null for the decoder's own buffer.
+    virtual std::uint8_t* NextRow() { return nullptr; }
     // Asked between rows; true ends the decoding early, without an error.
     virtual bool Stopped() const { return false; }
 };

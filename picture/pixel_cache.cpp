@@ -33,7 +33,9 @@ std::size_t TPixelCache::DefaultBudget() {
     return std::clamp(PhysicalMemory() / 4, 64 * kMiB, 512 * kMiB);
 }
 
-TPixelCache::TPixelCache(std::size_t budget) : budget_(budget) {}
+TPixelCache::TPixelCache(std::size_t budget) : budget_(budget) {
+    spares_.reserve(kSpareBuffers);
+}
 
 std::size_t TPixelCache::BytesOf(const TBitmapImage& pixels) {
     return pixels.pixels.capacity() + pixels.palette.capacity() * sizeof(QRgb) + sizeof pixels;
@@ -91,25 +93,37 @@ void TPixelCache::Forget(std::uint64_t key) {
         Remove(found->second);
 }
 
+std::shared_ptr<TBitmapImage> TPixelCache::NewPixels() {
+    return std::shared_ptr<TBitmapImage>(new TBitmapImage, [this](TBitmapImage* pixels) {
+        GiveBack(std::move(pixels->pixels));
+        delete pixels;
+    });
+}
+
+void TPixelCache::GiveBack(std::vector<std::uint8_t>&& memory) noexcept {
+    if (memory.empty() || !Keeps(memory.size()))
+        return;
+    std::vector<std::uint8_t> oldest;  // freed after the lock
+    std::lock_guard lock(sparesMutex_);
+    if (spares_.size() == kSpareBuffers) {
+        oldest = std::move(spares_.front());
+        spares_.erase(spares_.begin());
+    }
+    spares_.push_back(std::move(memory));  // within the reserved capacity
+}
+
 std::vector<std::uint8_t> TPixelCache::TakeSpareBuffer(std::size_t bytes) {
-    std::lock_guard lock(mutex_);
-    for (auto spare = spares_.begin(); spare != spares_.end(); ++spare)
+    std::lock_guard lock(sparesMutex_);
+    for (auto spare = spares_.rbegin(); spare != spares_.rend(); ++spare)
         if (spare->size() == bytes) {
             std::vector<std::uint8_t> taken = std::move(*spare);
-            spares_.erase(spare);
+            spares_.erase(std::next(spare).base());
             return taken;
         }
     return {};
 }
 
 void TPixelCache::Remove(std::list<Entry>::iterator entry) {
-    // Nobody else holds these pixels: their memory serves the next decoding.
-    if (entry->pixels.use_count() == 1 && !entry->pixels->pixels.empty()) {
-        // The holder was made writable; only its last owner may take its memory.
-        spares_.push_front(std::move(const_cast<TBitmapImage&>(*entry->pixels).pixels));
-        if (spares_.size() > kSpareBuffers)
-            spares_.pop_back();
-    }
     bytes_ -= entry->bytes;
     index_.erase(entry->key);
     entries_.erase(entry);

@@ -3,9 +3,11 @@
 // window that shows them and kept under a memory budget: the least recently
 // used are let go first and decoded again when they are needed again.
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <list>
+#include <memory>
 #include <mutex>
 #include <unordered_map>
 #include <vector>
@@ -39,10 +41,16 @@ public:
     // The picture of key is gone for good.
     void Forget(std::uint64_t key);
 
-    // Pixel memory of exactly this many bytes from a picture let go that
-    // nobody else held, for the next decoding instead of fresh zero-filled
-    // memory; empty when there is none. At most kSpareBuffers such buffers
-    // are kept beside the budget.
+    // An empty holder for a new picture's pixels. When its last owner lets
+    // go of it, on whichever thread, its memory becomes a spare buffer of
+    // this cache (if Keeps allows its size): the release orders every
+    // owner's last read before the reuse. The cache must outlive the holder.
+    std::shared_ptr<TBitmapImage> NewPixels();
+
+    // Pixel memory of exactly this many bytes from a picture nobody holds any
+    // more, for the next decoding instead of fresh zero-filled memory; empty
+    // when there is none. At most kSpareBuffers such buffers are kept beside
+    // the budget, the newest.
     std::vector<std::uint8_t> TakeSpareBuffer(std::size_t bytes);
     static constexpr std::size_t kSpareBuffers = 2;
 
@@ -56,11 +64,19 @@ private:
     };
     void Remove(std::list<Entry>::iterator entry);
     void Trim();
+    // A holder's last owner let go: keeps its memory as a spare. Runs under
+    // mutex_ when the cache held the last reference, so it takes only
+    // sparesMutex_ (always after mutex_, never before).
+    void GiveBack(std::vector<std::uint8_t>&& memory) noexcept;
 
-    mutable std::mutex mutex_;
-    std::size_t budget_;
+    // Spares are declared before the entries, so that holders let go while
+    // the cache is destroyed still find them.
+    mutable std::mutex sparesMutex_;
+    std::vector<std::vector<std::uint8_t>> spares_;  // oldest first; capacity kSpareBuffers, never grown
+
+    mutable std::mutex mutex_;  // guards everything below
+    std::atomic<std::size_t> budget_;  // also read by GiveBack, outside mutex_
     std::size_t bytes_ = 0;
     std::list<Entry> entries_;  // most recently used first
-    std::list<std::vector<std::uint8_t>> spares_;  // newest first
     std::unordered_map<std::uint64_t, std::list<Entry>::iterator> index_;
 };

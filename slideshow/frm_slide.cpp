@@ -26,7 +26,7 @@ constexpr int ScrollBarHeight = 17;
 constexpr int SeparatorWidth = 8;
 }  // namespace
 
-TfrmSlide::TfrmSlide(const TThumbStrip& strip) : strip_(strip) {
+TfrmSlide::TfrmSlide(const TThumbStrip& strip) : strip_(strip.Reference()) {
     Position = TPosition::MainFormCenter;
     HelpContext = 2;
     setWindowIcon(AppIcon());
@@ -118,7 +118,7 @@ void TfrmSlide::OpenAtFirstPicture() {
     imgSlide->SetPicture(first->Picture());
     SetCaption(first->Hint());
     scbSlide->setMinimum(1);
-    scbSlide->setMaximum(strip_.intThumbCount);
+    scbSlide->setMaximum(strip_.Count());
     scbSlide->setValue(1);
     PrefetchAfter(1);
     ShowModal();
@@ -137,7 +137,7 @@ void TfrmSlide::scbSlideChange(QObject* /*sender*/) {
 }
 
 void TfrmSlide::PrefetchAfter(int position) {
-    const int count = strip_.intThumbCount;
+    const int count = strip_.Count();
     const TImage* next = count > 0 ? strip_.Thumb(position % count) : nullptr;
     prefetch_ = next ? TBoxRender::Prefetch(*next->Picture()) : nullptr;
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "picture/decode_scheduler.h"
+#include "strip/thumb_strip.h"
 #include "toolkit/form.h"
 
 class QAction;
@@ -15,7 +16,6 @@ class QMenuBar;
 class QScrollBar;
 class QToolButton;
 class TImage;
-class TThumbStrip;
 class TTimer;
 class TToolBar;
 
@@ -81,7 +81,7 @@ private:
     void StartShow();
     void ChooseInterval();
 
-    const TThumbStrip& strip_;
+    const TThumbStrip::TReference strip_;
     TDecodeTicketPtr prefetch_;
 };
 

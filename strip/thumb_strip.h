@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 class QScrollArea;
 class TImage;
@@ -19,8 +20,24 @@ public:
     using TClickHandler = std::function<void(TImage* sender)>;
 
     TThumbStrip() = default;
+    ~TThumbStrip() { *self_ = nullptr; }
     TThumbStrip(const TThumbStrip&) = delete;
     TThumbStrip& operator=(const TThumbStrip&) = delete;
+
+    // What a window other than the strip's owner keeps to read the strip (the
+    // slide show): it reads the strip while the strip lives and an empty strip
+    // after, so it never dangles, whatever the order in which windows are freed.
+    class TReference {
+    public:
+        TImage* Thumb(int i) const { return *strip_ ? (*strip_)->Thumb(i) : nullptr; }
+        std::int32_t Count() const { return *strip_ ? (*strip_)->intThumbCount : 0; }
+
+    private:
+        friend class TThumbStrip;
+        explicit TReference(std::shared_ptr<const TThumbStrip*> strip) : strip_(std::move(strip)) {}
+        std::shared_ptr<const TThumbStrip*> strip_;
+    };
+    TReference Reference() const { return TReference(self_); }
 
     // The current thumbnails: imgThumb[0] to imgThumb[intThumbCount - 1].
     std::array<TImage*, MaxThumbs> imgThumb{};
@@ -44,4 +61,7 @@ public:
     // Thumbnails outside it drop their pending decoding; they ask again when
     // they are painted.
     void ViewChanged(const QRect& visible) const;
+
+private:
+    const std::shared_ptr<const TThumbStrip*> self_ = std::make_shared<const TThumbStrip*>(this);
 };

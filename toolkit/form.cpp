@@ -6,6 +6,7 @@
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QScreen>
 #include <QTimer>
 #include <QWindow>
@@ -192,8 +193,16 @@ void TForm::keyPressEvent(QKeyEvent* event) {
     QWidget::keyPressEvent(event);
 }
 
+TForm::~TForm() {
+    // Freed while shown modally: the nested loop ends and ShowModal returns
+    // without touching this window again.
+    if (modalLoop_)
+        modalLoop_->quit();
+}
+
 void TForm::ShowModal() {
     QEventLoop loop;
+    const QPointer<TForm> alive(this);
     modalLoop_ = &loop;
     setWindowModality(Qt::ApplicationModal);
     show();
@@ -201,6 +210,8 @@ void TForm::ShowModal() {
     activateWindow();
     if (isVisible())
         loop.exec(QEventLoop::DialogExec);
+    if (!alive)
+        return;
     modalLoop_ = nullptr;
     setWindowModality(Qt::NonModal);
 }

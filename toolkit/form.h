@@ -18,6 +18,7 @@ class TForm : public QWidget {
     Q_OBJECT
 public:
     explicit TForm(QWidget* owner = nullptr);
+    ~TForm() override;
 
     int Left() const;
     int Top() const;

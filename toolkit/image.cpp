@@ -70,6 +70,9 @@ void TImage::FollowHolder() {
 }
 
 bool TImage::event(QEvent* event) {
+    // Qt passes these on to the visible boxes of the window.
+    if (event->type() == QEvent::WindowActivate || event->type() == QEvent::WindowDeactivate)
+        render_.SetUrgency(Urgency());
     if (event->type() == QEvent::ParentChange) {
         WatchHolder(align_ == TAlign::Client ? parentWidget() : nullptr);
         FollowHolder();
@@ -91,10 +94,12 @@ void TImage::paintEvent(QPaintEvent* event) {
     Guard(this, [&] {
         QPainter painter(this);
         const TBoxUse use = align_ == TAlign::Client ? TBoxUse::Fitting : TBoxUse::Fixed;
-        const TDecodeUrgency urgency =
-            window()->isActiveWindow() ? TDecodeUrgency::ActiveWindow : TDecodeUrgency::Visible;
-        render_.Paint(painter, *picture_, size(), Flags(), event->region(), use, urgency);
+        render_.Paint(painter, *picture_, size(), Flags(), event->region(), use, Urgency());
     });
+}
+
+TDecodeUrgency TImage::Urgency() const {
+    return window()->isActiveWindow() ? TDecodeUrgency::ActiveWindow : TDecodeUrgency::Visible;
 }
 
 void TImage::mousePressEvent(QMouseEvent* event) {

@@ -66,6 +66,7 @@ protected:
 
 private:
     TPlacementFlags Flags() const { return {center_, proportional_, stretch_}; }
+    TDecodeUrgency Urgency() const;
     void SetFlag(bool& flag, bool on);
     void PictureChanged();
     void WatchHolder(QWidget* holder);

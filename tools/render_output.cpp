@@ -15,15 +15,26 @@
 
 namespace {
 
+// The path itself is a regular file and its folder a folder, neither reached
+// through a link.
+bool PlainEntry(const QByteArray& path) {
+    struct stat entry {};
+    struct stat folder {};
+    const QByteArray parent = path.left(std::max<qsizetype>(1, path.lastIndexOf('/')));
+    return ::lstat(path.constData(), &entry) == 0 && S_ISREG(entry.st_mode) &&
+           ::lstat(parent.constData(), &folder) == 0 && S_ISDIR(folder.st_mode);
+}
+
 // A path that names something other than a regular file in a folder of its
 // own: a FIFO, a device, a socket, or a file reached through the kernel's
-// views (/dev/stdout, /dev/fd/N, /proc/self/fd/N), beside which no temporary
-// file can be made.
+// views (/dev/stdout, /dev/fd/N, /proc/self/fd/N, links into /proc), beside
+// which no temporary file can be made. A file in a real folder under /dev
+// (the tmpfs in /dev/shm) is a file like any other.
 bool WrittenInPlace(const QByteArray& path) {
     struct stat st {};
     if (::stat(path.constData(), &st) != 0)
         return false;
-    return !S_ISREG(st.st_mode) || path.startsWith("/dev/") || path.startsWith("/proc/");
+    return !S_ISREG(st.st_mode) || path.startsWith("/proc/") || (path.startsWith("/dev/") && !PlainEntry(path));
 }
 
 // A symbolic link keeps pointing at the picture: the file it names is replaced.
@@ -48,6 +59,9 @@ mode_t ReplacementMode(const QByteArray& path) {
 }
 
 constexpr qsizetype kBlockBytes = qsizetype{4} << 20;
+// Rows being decoded are written out from the processor's cache: a block much
+// larger than it costs page faults and a trip through memory for every byte.
+constexpr std::size_t kStreamBlockBytes = std::size_t{1} << 20;
 
 }  // namespace
 
@@ -180,25 +194,42 @@ void TPpmRowWriter::Begin(int width, int height, int bitsPerPixel) {
     }
     WritePpmHeader(out_, width, height);
     rowBytes_ = std::size_t(width) * 3;
-    const std::size_t rowsPerBlock = std::max<std::size_t>(1, std::size_t(kBlockBytes) / std::max<std::size_t>(1, rowBytes_));
-    block_.resize(rowBytes_ * std::min(rowsPerBlock, std::size_t(std::max(height, 1))));
+    const std::size_t rowsPerBlock = std::max<std::size_t>(1, kStreamBlockBytes / std::max<std::size_t>(1, rowBytes_));
+    capacity_ = rowBytes_ * std::min(rowsPerBlock, std::size_t(std::max(height, 1)));
+    // Room past the last row for a decoder that writes a row's padding too;
+    // left uninitialised, as every byte written out is a decoded one.
+    block_ = std::make_unique_for_overwrite<char[]>(capacity_ + 4);
+}
+
+void TPpmRowWriter::MakeRoom() {
+    if (used_ + rowBytes_ > capacity_) {
+        out_.Write(block_.get(), qint64(used_));
+        used_ = 0;
+    }
+}
+
+std::uint8_t* TPpmRowWriter::NextRow() {
+    if (failed_ || !block_)
+        return nullptr;
+    MakeRoom();
+    return reinterpret_cast<std::uint8_t*>(block_.get() + used_);
 }
 
 void TPpmRowWriter::Row(const std::uint8_t* rgb) {
-    if (failed_)
+    if (failed_ || !block_)
         return;
-    if (used_ + rowBytes_ > block_.size()) {
-        out_.Write(block_.data(), qint64(used_));
-        used_ = 0;
-    }
-    std::copy_n(reinterpret_cast<const char*>(rgb), rowBytes_, block_.data() + used_);
+    MakeRoom();
+    char* place = block_.get() + used_;
+    if (reinterpret_cast<const char*>(rgb) != place)
+        std::copy_n(reinterpret_cast<const char*>(rgb), rowBytes_, place);
     used_ += rowBytes_;
 }
 
 bool TPpmRowWriter::Commit() {
     if (failed_)
         return false;
-    out_.Write(block_.data(), qint64(used_));
+    if (block_)
+        out_.Write(block_.get(), qint64(used_));
     used_ = 0;
     return out_.Commit();
 }

@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <memory>
 #include <vector>
 
 #include "picture/jpeg_pixels.h"
@@ -46,13 +47,15 @@ private:
 // Writes the P6 header of a w x h picture.
 void WritePpmHeader(TRenderOutput& out, int width, int height);
 
-// A picture written as PPM row by row as it is decoded, gathered into large
-// blocks. The output is opened at Begin; once it fails, decoding stops.
+// A picture written as PPM row by row as it is decoded, gathered into blocks
+// that stay in the processor's cache, rows decoded straight into them. The
+// output is opened at Begin; once it fails, decoding stops.
 class TPpmRowWriter : public TRgbRows {
 public:
     explicit TPpmRowWriter(const QString& fileName) : out_(fileName) {}
     void Begin(int width, int height, int bitsPerPixel) override;
     void Row(const std::uint8_t* rgb) override;
+    std::uint8_t* NextRow() override;
     bool Stopped() const override { return failed_ || out_.Failed(); }
 
     bool Begun() const { return begun_; }
@@ -63,8 +66,12 @@ public:
     bool Commit();
 
 private:
+    // Writes the block out when the next row does not fit.
+    void MakeRoom();
+
     TRenderOutput out_;
-    std::vector<char> block_;
+    std::unique_ptr<char[]> block_;
+    std::size_t capacity_ = 0;  // whole rows; the block has a few bytes more
     std::size_t used_ = 0;
     std::size_t rowBytes_ = 0;
     int width_ = 0;

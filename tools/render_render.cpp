@@ -1,9 +1,10 @@
 // quimbly-render render FILE CW CH OUT.ppm [--center] [--proportional] [--stretch] [--background RRGGBB] [--as-stored]
+#include <QCoreApplication>
 #include <QFile>
 #include <QPainter>
 #include <cstdio>
 
-#include "picture/box_paint.h"
+#include "picture/box_render.h"
 #include "picture/file_names.h"
 #include "picture/picture.h"
 #include "errors/exceptions.h"
@@ -70,6 +71,11 @@ bool WriteBox(const QImage& box, QSize size, const QString& fileName) {
 int RunRender(const QStringList& arguments) {
     QStringList rest = arguments;
     TakeAsStoredFlag(rest);
+    // The decoding workers hand their results back through its event queue.
+    int argc = 1;
+    char name[] = "quimbly-render";
+    char* argv[] = {name, nullptr};
+    QCoreApplication application(argc, argv);
     RenderRequest request;
     if (!ReadRequest(rest, request))
         return RenderUsageError();
@@ -88,7 +94,8 @@ int RunRender(const QStringList& arguments) {
         picture.LoadFromFile(request.file);
         if (!size.isEmpty()) {
             QPainter painter(&box);
-            PaintPictureBox(painter, picture, size, request.flags, QRegion(QRect(QPoint(0, 0), size)));
+            TBoxRender render([] {});
+            render.PaintNow(painter, picture, size, request.flags, QRegion(QRect(QPoint(0, 0), size)));
         }
     } catch (const Exception& error) {
         return RenderFailed(error);

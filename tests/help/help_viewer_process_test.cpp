@@ -7,12 +7,14 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSignalSpy>
 #include <QThread>
 #include <functional>
 #include <sys/stat.h>
 
 #include "help/help_protocol.h"
 #include "tests/help/help_fixture.h"
+#include "tests/support/error_log_recorder.h"
 #include "toolkit/application.h"
 #include "toolkit/help_bridge.h"
 
@@ -111,10 +113,15 @@ TEST_F(HelpViewerProcessTest, MissingOrSpecialHelpFileIsReportedInsideTheViewer)
     }
 }
 
+// Nothing raised, no message box, no error traced: the request just goes nowhere.
 TEST(HelpBridge, AMissingViewerIsSilent) {
-    SendHelpRequest(QStringLiteral("/nonexistent/quimbly-help"), QStringLiteral("/nonexistent/Quimbly.hlp"),
-                    HELP_CONTENTS, 0);
-    SUCCEED();
+    ErrorLogRecorder errors;
+    QSignalSpy boxes(Application, &TApplication::messageBoxShown);
+    EXPECT_NO_THROW(SendHelpRequest(QStringLiteral("/nonexistent/quimbly-help"),
+                                    QStringLiteral("/nonexistent/Quimbly.hlp"), HELP_CONTENTS, 0));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(boxes.count(), 0);
+    EXPECT_TRUE(errors.lines.isEmpty()) << errors.lines.join('\n').toStdString();
 }
 
 }  // namespace

@@ -18,6 +18,9 @@ struct ConformanceCase {
     double keepFraction;  // < 1: the file is cut off at this fraction of its length
 };
 
+// Named by its case, not dumped as bytes, in test listings and failures.
+void PrintTo(const ConformanceCase& c, std::ostream* out) { *out << c.name; }
+
 TestJpegOptions Options(int width, int height, TestJpegColour colour = TestJpegColour::Rgb) {
     TestJpegOptions o;
     o.width = width;

@@ -3,6 +3,9 @@
 // of JPEG file; the pixel cache keeps to its budget.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <thread>
 
 #include "picture/jpeg_image.h"
 #include "picture/jpeg_pixels.h"
@@ -18,6 +21,8 @@ struct KindCase {
     TestJpegOptions options;
     double keepFraction;  // < 1: cut off at this fraction of its length
 };
+
+void PrintTo(const KindCase& c, std::ostream* out) { *out << c.name; }
 
 TestJpegOptions Kind(int width, int height, void (*adjust)(TestJpegOptions&) = nullptr) {
     TestJpegOptions o;
@@ -199,6 +204,59 @@ TEST(PixelCache, KeepsToItsBudgetLettingGoOfTheLeastRecentlyUsed) {
     cache.Forget(1);
     cache.Forget(3);
     EXPECT_EQ(cache.Bytes(), 0u);
+}
+
+// A holder's memory becomes a spare when its last owner lets go of it, on
+// whichever thread, however long after the cache let go.
+TEST(PixelCache, MemoryComesBackWhenTheLastOwnerLetsGo) {
+    constexpr std::size_t kBytes = 4096;
+    TPixelCache cache(1 << 20);
+    std::shared_ptr<TBitmapImage> pixels = cache.NewPixels();
+    pixels->Allocate(32, 32, 32, false);
+    ASSERT_EQ(pixels->pixels.size(), kBytes);
+    cache.Put(1, pixels);
+    TBitmapImagePtr shown = cache.Find(1);
+    pixels.reset();
+    cache.Forget(1);  // let go by the cache while a box still shows it
+    EXPECT_TRUE(cache.TakeSpareBuffer(kBytes).empty()) << "still shown";
+    std::thread([held = std::move(shown)]() mutable { held.reset(); }).join();
+    EXPECT_EQ(cache.TakeSpareBuffer(kBytes).size(), kBytes);
+    EXPECT_TRUE(cache.TakeSpareBuffer(kBytes).empty()) << "taken once";
+}
+
+// Several threads decode into reused memory while others show what the cache
+// holds: no picture's pixels change while anyone holds them.
+TEST(PixelCache, ReuseNeverTouchesPixelsStillHeld) {
+    constexpr int kThreads = 4;
+    constexpr int kRounds = 400;
+    constexpr int kSide = 64;
+    TPixelCache cache(6 * TPixelCache::BytesOf(TBitmapImage{}) + 6 * kSide * kSide * 4);
+    std::atomic<std::uint64_t> nextKey{1};
+    std::atomic<int> damaged{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < kRounds; ++round) {
+                const std::uint64_t key = nextKey++;
+                std::shared_ptr<TBitmapImage> pixels = cache.NewPixels();
+                pixels->AllocateReusing(kSide, kSide, 32, false,
+                                        cache.TakeSpareBuffer(std::size_t(kSide) * kSide * 4));
+                std::fill(pixels->pixels.begin(), pixels->pixels.end(), static_cast<std::uint8_t>(key));
+                cache.Put(key, std::move(pixels));
+                // Shows a recent picture of any thread for a while.
+                const std::uint64_t shownKey = key > std::uint64_t(t + 1) ? key - std::uint64_t(t + 1) : key;
+                if (const TBitmapImagePtr shown = cache.Find(shownKey)) {
+                    const std::uint8_t first = shown->pixels.front();
+                    for (int pass = 0; pass < 4; ++pass)
+                        if (!std::all_of(shown->pixels.begin(), shown->pixels.end(),
+                                         [&](std::uint8_t byte) { return byte == first; }))
+                            ++damaged;
+                }
+            }
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(damaged, 0);
 }
 
 TEST(PixelCache, DefaultBudgetIsBoundedAndCanBeSet) {

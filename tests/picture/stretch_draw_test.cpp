@@ -177,6 +177,10 @@ struct FormatCase {
     bool bottomUp;
 };
 
+void PrintTo(const FormatCase& c, std::ostream* out) {
+    *out << c.bpp << " bits, " << (c.bottomUp ? "bottom-up" : "top-down");
+}
+
 class StretchFormats : public ::testing::TestWithParam<FormatCase> {};
 
 TEST_P(StretchFormats, EveryFormatScalesLikeTheGeneralConverter) {

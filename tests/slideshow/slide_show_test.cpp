@@ -16,6 +16,7 @@
 #include "picture/picture.h"
 #include "slideshow/frm_slide.h"
 #include "slideshow/frm_time.h"
+#include "strip/thumb_strip.h"
 #include "tests/slideshow/slide_fixture.h"
 #include "tests/support/decode_wait.h"
 #include "toolkit/image.h"
@@ -85,6 +86,18 @@ TEST_F(SlideShowTest, NothingOpensWithoutThumbnails) {
     frmMain->mnuSlideOpenClick(frmMain);
     EXPECT_FALSE(frmSlide->isVisible());
     EXPECT_FALSE(frmSlide->IsModalShowing());
+}
+
+// A slide show whose strip was freed first sees an empty strip: nothing
+// opens, nothing reads freed memory.
+TEST(SlideShowStrip, AStripFreedFirstLeavesAnEmptyStrip) {
+    auto strip = std::make_unique<TThumbStrip>();
+    TfrmSlide slide(*strip);
+    strip.reset();
+    slide.OpenAtFirstPicture();
+    slide.PrefetchAfter(1);
+    slide.scbSlideChange(nullptr);
+    EXPECT_FALSE(slide.isVisible());
 }
 
 TEST_F(SlideShowTest, OpensOnTheFirstPictureAndTicksThroughTheStrip) {

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <thread>
@@ -100,6 +101,29 @@ TEST_F(RenderOutput, RegularFileIsReplacedWholeKeepingModeAndLinks) {
     const TestProcessResult missingFolder = Run({"decode", Path("a.jpg"), Path("none/out.ppm")});
     EXPECT_EQ(missingFolder.exitCode, 1);
     EXPECT_TRUE(missingFolder.err.contains("cannot write")) << missingFolder.err.toStdString();
+}
+
+// /dev/shm is a folder like any other: its files are replaced whole, streamed
+// as they are decoded, not written in place as /dev/stdout is.
+TEST_F(RenderOutput, FileInDevShmIsReplacedWhole) {
+    if (!QFileInfo(QStringLiteral("/dev/shm")).isWritable())
+        GTEST_SKIP() << "no writable /dev/shm here";
+    QTemporaryDir shm(QStringLiteral("/dev/shm/quimbly-test-XXXXXX"));
+    ASSERT_TRUE(shm.isValid());
+    const QString out = shm.filePath(QStringLiteral("out.ppm"));
+    ASSERT_TRUE(WriteTestFile(out, QByteArray("an older picture")));
+    ASSERT_TRUE(QFile::link(out, shm.filePath(QStringLiteral("link.ppm"))));
+    ASSERT_EQ(::link(QFile::encodeName(out).constData(), QFile::encodeName(shm.filePath("kept.ppm")).constData()), 0);
+
+    const TestProcessResult run = Run({"decode", Path("a.jpg"), out});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(ReadAllOf(out), ppm_);
+    EXPECT_EQ(ReadAllOf(shm.filePath(QStringLiteral("kept.ppm"))), QByteArray("an older picture"));  // a new file, not the old one rewritten
+    // A link there may lead into /proc, as /dev/stdout does: written through in place.
+    const TestProcessResult throughLink = Run({"decode", Path("a.jpg"), shm.filePath(QStringLiteral("link.ppm"))});
+    EXPECT_EQ(throughLink.exitCode, 0) << throughLink.err.toStdString();
+    EXPECT_EQ(ReadAllOf(out), ppm_);
+    EXPECT_EQ(QDir(shm.path()).entryList(QDir::Files | QDir::System).size(), 3);
 }
 
 TEST_F(RenderOutput, FullDeviceFailsWithAMessageAndStaysADevice) {

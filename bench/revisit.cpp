@@ -1,0 +1,352 @@
+// A folder visited again, through the real main window on the offscreen
+// platform, with distinct photo-like 12-megapixel JPEG files (4000 x 3000,
+// quality 90) against libjpeg decoding every file once, one after another,
+// on one core, in the same run (the floor; measured before and after the
+// visits, the ratios use the mean):
+//   first_x:   select all, page through the strip until every thumbnail has
+//              been drawn; target <= 0.5;
+//   again_x:   click one file (its thumbnail drawn), select all again, page
+//              through; target <= 0.05;
+//   restart_x: quit, start again with the same cache and config folders (a
+//              fresh process: nothing kept in memory helps), select all,
+//              page through; target <= 0.05.
+// Whole-process resident memory of the program's process:
+//   drawn_mib:  every thumbnail drawn, no picture window open; target <= 200;
+//   closed_mib: open all, then close all, 3 s later; target <= drawn_mib + 64.
+// Each visit times the program's own work, from the selection to the last
+// page drawn; a page counts as drawn when the centre of every thumbnail in
+// view shows the picture, not the strip's background. On a busy machine the
+// wall-clock ratios move with the load; *_cpu_x, the processor time of every
+// thread of the program against the floor's (before the visits), shows the
+// work itself.
+//
+// XDG_CACHE_HOME and XDG_CONFIG_HOME point into a temporary folder of the run.
+// 300 files by default, the folder of the figures we compare with (made once,
+// kept in the temporary folder; a first run takes minutes to make them);
+// QUIMBLY_BENCH_PHOTOS=30 for a quicker run. Every ratio is per file; the
+// memory figures grow with the count.
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QProcess>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/startup.h"
+#include "bench/headless_program.h"
+#include "bench/photo_files.h"
+#include "browser/frm_main.h"
+#include "browser/picture_window.h"
+#include "picture/decode_scheduler.h"
+#include "toolkit/directory_list_box.h"
+#include "toolkit/file_list_box.h"
+#include "toolkit/image.h"
+
+namespace {
+
+constexpr qint64 kLongestWaitMs = 600000;
+
+// ---- the program's process: one session, its figures on standard output ----
+
+// Notes that a picture box painted, so that the strip is looked at only
+// then, and which boxes painted since Clear.
+class TPaintWatch : public QObject {
+public:
+    TPaintWatch() { qApp->installEventFilter(this); }
+    ~TPaintWatch() override { qApp->removeEventFilter(this); }
+    bool painted = true;
+    bool Saw(const TImage* box) const { return seen_.contains(box); }
+    void Clear() { seen_.clear(); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            if (const auto* box = qobject_cast<TImage*>(watched)) {
+                painted = true;
+                seen_.insert(box);
+            }
+        return false;
+    }
+
+private:
+    QSet<const QObject*> seen_;
+};
+
+// Turns the event loop, sleeping while it has nothing to do, until done
+// holds; done is asked only after a box painted. False after the longest wait.
+bool TurnUntilPainted(TPaintWatch& paints, const std::function<bool()>& done) {
+    QTimer heartbeat;  // wakes the loop even when nothing arrives
+    heartbeat.start(50);
+    QElapsedTimer timer;
+    timer.start();
+    for (;;) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        if (paints.painted) {
+            const bool finished = done();
+            paints.painted = false;  // looking paints too
+            if (finished)
+                return true;
+        }
+        if (timer.elapsed() > kLongestWaitMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+}
+
+bool TurnUntil(const std::function<bool()>& done) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > kLongestWaitMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::usleep(2000);
+    }
+    return true;
+}
+
+void TurnFor(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// Every thumbnail whose centre is in view shows its picture there.
+bool PageDrawn(QScrollArea& strip) {
+    const QImage shot = strip.viewport()->grab().toImage();
+    const qreal ratio = shot.devicePixelRatio();
+    const auto at = [&](QPoint p) { return shot.pixel(QPointF(p * ratio).toPoint()); };
+    const QRgb background = at(QPoint(shot.width() / ratio / 2, 3));  // above the boxes
+    const QPoint origin = strip.widget()->mapFrom(strip.viewport(), QPoint(0, 0));
+    const QRect view(QPoint(0, 0), strip.viewport()->size());
+    int looked = 0;
+    for (int i = 0; i < frmMain->intThumbCount; ++i) {
+        const QPoint centre = frmMain->imgThumb[i]->geometry().center() - origin;
+        if (!view.contains(centre))
+            continue;
+        if (at(centre) == background)
+            return false;
+        ++looked;
+    }
+    return looked > 0;
+}
+
+// Pages through the strip as its scroll bar's trough does, each page once
+// every thumbnail in view is drawn.
+bool PageThrough(TPaintWatch& paints) {
+    QScrollArea& strip = *frmMain->scbGrh;
+    QScrollBar& bar = *strip.horizontalScrollBar();
+    for (int position = 0;; position += bar.pageStep()) {
+        bar.setValue(std::min(position, bar.maximum()));
+        strip.viewport()->repaint();
+        paints.painted = true;
+        if (!TurnUntilPainted(paints, [&] { return PageDrawn(strip); }))
+            return false;
+        if (position >= bar.maximum())
+            return true;
+    }
+}
+
+double Seconds(const QElapsedTimer& timer) { return static_cast<double>(timer.nsecsElapsed()) * 1e-9; }
+
+void Report(const char* name, double value) { std::printf("%s %.6f\n", name, value); }
+
+// A visit: each selection in turn (as the user makes it in the file list),
+// paging through the strip after each.
+bool Visit(TPaintWatch& paints, const std::vector<QStringList>& selections, const char* figure) {
+    QElapsedTimer timer;
+    timer.start();
+    const double cpuStart = bench::ProcessCpuSeconds();
+    for (const QStringList& names : selections) {
+        frmMain->lstFile->SelectNames(names);
+        if (!PageThrough(paints))
+            return false;
+    }
+    Report(figure, Seconds(timer));
+    Report((std::string(figure) + "_cpu").c_str(), bench::ProcessCpuSeconds() - cpuStart);
+    return true;
+}
+
+void ReportMemory(const char* figure) {
+    Report(figure, bench::StatusMiB("VmRSS"));
+    Report((std::string(figure) + "_anon").c_str(), bench::StatusMiB("RssAnon"));
+}
+
+// Open all until every window has painted its box with nothing left to wait
+// for (a box waiting for its pixels shows only its background), then close all.
+bool OpenAllThenCloseAll(TPaintWatch& paints) {
+    QElapsedTimer timer;
+    timer.start();
+    paints.Clear();
+    frmMain->mnuImgOpenClick(frmMain);
+    const bool shown = TurnUntil([&] {
+        for (int i = 0; i < frmMain->intViewCount; ++i) {
+            const TImage* box = static_cast<TPictureWindow*>(frmMain->frmView[i])->Box();
+            if (!paints.Saw(box) || box->DecodingPending())
+                return false;
+        }
+        return TDecodeScheduler::Instance().Pending() == 0;
+    });
+    Report("open_all_s", Seconds(timer));
+    Report("windows", frmMain->intViewCount);
+    Report("open_all_peak_mib", bench::StatusMiB("VmHWM"));
+    frmMain->mnuImgCClick(frmMain);
+    return shown;
+}
+
+// "first": first visit, visit again, open all and close all. "restart": the
+// visit after starting again.
+int RunSession(const QString& phase, const QString& folder, int count, int& argc, char** argv) {
+    THeadlessProgram program(argc, argv);
+    QTemporaryDir programFolder;
+    StartUp({programFolder.path() + u'/', {}});
+    frmMain->resize(1280, 800);
+    frmMain->show();  // the strip paints only in a shown window
+    frmMain->trvDir->SetCurrentFolder(folder);
+    const QStringList names = bench::PhotoFileNames(count);
+    TPaintWatch paints;
+    bool ok = TurnUntil([&] { return frmMain->lstFile->count() >= count; });
+    TurnFor(200);  // start-up settles
+    Report("start_mib", bench::StatusMiB("VmRSS"));
+    if (ok && phase == QStringLiteral("first")) {
+        ok = Visit(paints, {names}, "first_s");
+        ReportMemory("drawn_mib");
+        ok = ok && Visit(paints, {{names.first()}, names}, "again_s");
+        ok = ok && OpenAllThenCloseAll(paints);
+        TurnFor(3000);
+        ReportMemory("closed_mib");
+    } else if (ok) {
+        ok = Visit(paints, {names}, "restart_s");
+        ReportMemory("restart_drawn_mib");
+    }
+    ShutDown();
+    std::fflush(stdout);
+    return ok ? 0 : 1;
+}
+
+// ---- the benchmark's process ----
+
+struct TRun {
+    QString folder;
+    int count = 0;
+};
+
+TRun* g_run = nullptr;
+
+// Runs a session in a fresh process of the program; its figures by name, or
+// an empty map when it failed.
+std::map<std::string, double> Session(const char* phase) {
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--session"), QString::fromLatin1(phase), g_run->folder, QString::number(g_run->count)});
+    if (!child.waitForFinished(static_cast<int>(kLongestWaitMs * 3)) || child.exitStatus() != QProcess::NormalExit ||
+        child.exitCode() != 0)
+        return {};
+    std::map<std::string, double> figures;
+    for (const QByteArray& line : child.readAllStandardOutput().split('\n')) {
+        const QList<QByteArray> parts = line.split(' ');
+        if (parts.size() == 2)
+            figures[parts[0].toStdString()] = parts[1].toDouble();
+    }
+    return figures;
+}
+
+double LoadAverage() {
+    std::ifstream file("/proc/loadavg");
+    double load = -1;
+    file >> load;
+    return load;
+}
+
+double FolderMiB(const QString& folder) {
+    qint64 bytes = 0;
+    QDirIterator files(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (files.hasNext())
+        bytes += QFileInfo(files.next()).size();
+    return static_cast<double>(bytes) / (1024.0 * 1024.0);
+}
+
+void BM_Revisit(benchmark::State& state) {
+    for (auto _ : state) {
+        QTemporaryDir home;
+        const QString cache = home.path() + QStringLiteral("/cache");
+        QDir().mkpath(cache);
+        QDir().mkpath(home.path() + QStringLiteral("/config"));
+        qputenv("XDG_CACHE_HOME", cache.toLocal8Bit());
+        qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toLocal8Bit());
+        state.counters["load_before"] = LoadAverage();
+        double floorCpu = 0;
+        const double floorBefore = bench::LibjpegFloorSeconds(g_run->folder, g_run->count, &floorCpu);
+        auto figures = Session("first");
+        const auto restart = Session("restart");
+        const double floorAfter = bench::LibjpegFloorSeconds(g_run->folder, g_run->count);
+        state.counters["load_after"] = LoadAverage();
+        if (figures.empty() || restart.empty() || floorBefore <= 0 || floorAfter <= 0) {
+            state.SkipWithError("a session of the program failed");
+            return;
+        }
+        figures.insert(restart.begin(), restart.end());
+        const double floor = (floorBefore + floorAfter) / 2;
+        state.SetIterationTime(figures["first_s"] + figures["again_s"] + figures["restart_s"]);
+        state.counters["floor_s"] = floor;
+        state.counters["floor_cpu_s"] = floorCpu;
+        state.counters["floor_spread"] = floorAfter / floorBefore;
+        for (const char* visit : {"first", "again", "restart"}) {
+            state.counters[std::string(visit) + "_s"] = figures[std::string(visit) + "_s"];
+            state.counters[std::string(visit) + "_x"] = figures[std::string(visit) + "_s"] / floor;
+            state.counters[std::string(visit) + "_cpu_x"] = figures[std::string(visit) + "_s_cpu"] / floorCpu;
+        }
+        for (const char* figure : {"start_mib", "drawn_mib", "drawn_mib_anon", "closed_mib", "closed_mib_anon",
+                                   "restart_drawn_mib", "open_all_s", "open_all_peak_mib", "windows"})
+            state.counters[figure] = figures[figure];
+        state.counters["closed_over_drawn_mib"] = figures["closed_mib"] - figures["drawn_mib"];
+        state.counters["cache_mib"] = FolderMiB(cache);
+    }
+    state.counters["files"] = g_run->count;
+    qint64 fileBytes = 0;
+    for (const QString& name : bench::PhotoFileNames(g_run->count))
+        fileBytes += QFileInfo(g_run->folder + u'/' + name).size();
+    state.counters["files_mib"] = static_cast<double>(fileBytes) / (1024.0 * 1024.0);
+    state.counters["cores"] = QThread::idealThreadCount();
+}
+
+BENCHMARK(BM_Revisit)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 5 && std::strcmp(argv[1], "--session") == 0) {
+        int programArgc = 1;
+        return RunSession(QString::fromLatin1(argv[2]), QString::fromLocal8Bit(argv[3]), std::atoi(argv[4]),
+                          programArgc, argv);
+    }
+    benchmark::Initialize(&argc, argv);
+    QCoreApplication app(argc, argv);
+    TRun run;
+    run.count = bench::PhotoCount(300, TfrmMain::MaxPictures);
+    run.folder = bench::PreparePhotoFolder(run.count);
+    if (run.folder.isEmpty()) {
+        std::fprintf(stderr, "bench_revisit: cannot make the files\n");
+        return 1;
+    }
+    g_run = &run;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
