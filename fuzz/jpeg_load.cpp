@@ -1,12 +1,16 @@
-// Fuzz target: any bytes as a JPEG file, loaded and drawn as a thumbnail would
-// be (header at load, full decoding at the first drawing), in both pixel depths.
+// Fuzz target: any bytes as a JPEG file, loaded (header and Exif orientation),
+// rendered as a thumbnail straight from the decoder's rows and drawn at full
+// size (turned upright both ways), in both pixel depths.
 #include <QBuffer>
+#include <algorithm>
+#include <cstdlib>
 #include <cstddef>
 #include <cstdint>
 
 #include "fuzz/fuzz_check.h"
 #include "picture/jpeg_decoder.h"
 #include "picture/jpeg_image.h"
+#include "picture/jpeg_pixels.h"
 #include "errors/exceptions.h"
 
 namespace {
@@ -26,6 +30,15 @@ void LoadAndDraw(const QByteArray& bytes, TJPEGPixelFormat format, long long max
         image.LoadFromStream(buffer);
         if (static_cast<long long>(image.Width()) * image.Height() > maxPixels)
             return;
+        // A reduction as thumbnails have, and an enlargement of a small picture.
+        const QSize thumbnail(std::clamp(image.Width() / 2, 1, 160), std::clamp(image.Height() / 3, 1, 120));
+        const QSize enlarged(std::clamp(image.Width() * 2 + 1, 1, 64), std::clamp(image.Height() * 3, 1, 64));
+        for (const QSize size : {thumbnail, enlarged}) {
+            bool finished = false;
+            const QImage part = JPEGRenderPart(image.Data(), format, size, QRect(QPoint(0, 0), size), {}, finished);
+            if (finished && !part.isNull() && part.size() != size)
+                std::abort();
+        }
         const TBitmapImagePtr pixels = image.PixelsForDrawing();
         if (pixels)
             CheckAndSample(*pixels);

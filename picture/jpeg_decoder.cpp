@@ -4,11 +4,13 @@
 #include <QScreen>
 #include <algorithm>
 #include <csetjmp>
+#include <cstring>
 #include <cstdio>  // jpeglib.h needs FILE
 #include <vector>
 
 #include "errors/exceptions.h"
 #include "picture/decode_memory.h"
+#include "picture/exif_orientation.h"
 
 extern "C" {
 #include <jerror.h>
@@ -51,6 +53,8 @@ struct Session {
     bool invertedCmyk;     // Adobe files store CMYK with 0 meaning full ink
     bool rgbOrder;         // 24-bit rows as red, green, blue
     bool mayskip;          // rows the sink does not want may be skipped
+    bool sawExif;          // the first Exif block has been read; later ones are skipped
+    int orientation;       // what that block says, 0 when there was none
     // The whole-picture arrays libjpeg was asked for, what of them is drawn
     // from the shared allowance, and the memory manager's own methods.
     std::uint64_t arrayBytes;
@@ -143,6 +147,60 @@ void MonitorProgress(j_common_ptr cinfo) {
         ERREXIT(cinfo, JERR_IMAGE_TOO_BIG);
 }
 
+// The next byte of the data, as libjpeg's own marker readers take it: the
+// memory source never suspends (past the end it hands out an end marker).
+JOCTET NextByte(j_decompress_ptr cinfo) {
+    jpeg_source_mgr& source = *cinfo->src;
+    if (source.bytes_in_buffer == 0)
+        source.fill_input_buffer(cinfo);
+    --source.bytes_in_buffer;
+    return *source.next_input_byte++;
+}
+
+// Copies count bytes of the data into out.
+void ReadBytes(j_decompress_ptr cinfo, JOCTET* out, std::size_t count) {
+    jpeg_source_mgr& source = *cinfo->src;
+    while (count > 0) {
+        if (source.bytes_in_buffer == 0)
+            source.fill_input_buffer(cinfo);
+        const std::size_t chunk = std::min(count, source.bytes_in_buffer);
+        std::memcpy(out, source.next_input_byte, chunk);
+        source.next_input_byte += chunk;
+        source.bytes_in_buffer -= chunk;
+        out += chunk;
+        count -= chunk;
+    }
+}
+
+// APP1 segments while the header is read: the first Exif block is read for
+// its orientation (one segment, at most 64 KiB, of the header's own bytes);
+// every other segment is skipped as libjpeg skips it.
+boolean ReadApp1(j_decompress_ptr cinfo) {
+    Session& s = SessionOf(reinterpret_cast<j_common_ptr>(cinfo));
+    const unsigned high = NextByte(cinfo);
+    const unsigned length = high << 8 | NextByte(cinfo);
+    std::size_t rest = length > 2 ? length - 2 : 0;
+    constexpr std::size_t kIdentifier = 6;  // "Exif\0\0"
+    if (!s.sawExif && rest >= kIdentifier) {
+        JOCTET identifier[kIdentifier];
+        ReadBytes(cinfo, identifier, kIdentifier);
+        rest -= kIdentifier;
+        if (IsExifSegment(identifier, kIdentifier)) {
+            s.sawExif = true;
+            const std::size_t size = kIdentifier + rest;
+            auto* segment = static_cast<JOCTET*>(
+                cinfo->mem->alloc_small(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_IMAGE, size));
+            std::memcpy(segment, identifier, kIdentifier);
+            ReadBytes(cinfo, segment + kIdentifier, rest);
+            s.orientation = ExifOrientation(segment, size);
+            return TRUE;
+        }
+    }
+    if (rest > 0)
+        cinfo->src->skip_input_data(cinfo, static_cast<long>(rest));
+    return TRUE;
+}
+
 // ---- steps run under the error trap ----------------------------------------
 
 using Step = void (*)(Session&);
@@ -177,6 +235,11 @@ void Create(Session& s) {
 }
 
 void ReadHeader(Session& s) {
+    jpeg_read_header(&s.cinfo, TRUE);
+}
+
+void ReadHeaderAndOrientation(Session& s) {
+    jpeg_set_marker_processor(&s.cinfo, JPEG_APP0 + 1, ReadApp1);
     jpeg_read_header(&s.cinfo, TRUE);
 }
 
@@ -387,8 +450,9 @@ TJPEGSize ReadJPEGHeader(const std::uint8_t* data, std::size_t size) {
 TJPEGSize ReadJPEGHeader(TJPEGInput& input) {
     Decoder decoder(input);
     Session& s = decoder.session();
-    Run(s, ReadHeader);
-    return {static_cast<int>(s.cinfo.image_width), static_cast<int>(s.cinfo.image_height)};
+    Run(s, ReadHeaderAndOrientation);
+    return {static_cast<int>(s.cinfo.image_width), static_cast<int>(s.cinfo.image_height),
+            s.sawExif ? s.orientation : kOrientationAsStored};
 }
 
 void DecodeJPEGRows(const std::uint8_t* data, std::size_t size, TJPEGPixelFormat format, TJPEGRowSink& sink) {

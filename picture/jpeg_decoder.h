@@ -50,12 +50,13 @@ private:
 };
 
 struct TJPEGSize {
-    int width = 0;
+    int width = 0;   // of the frame, as stored
     int height = 0;
+    int orientation = 1;  // of the first Exif block (see exif_orientation.h); 1 without one
 };
 
 // Reads the header of a JPEG file (an image must be present) and returns the
-// frame size.
+// frame size and the Exif orientation, which comes from the header's own bytes.
 TJPEGSize ReadJPEGHeader(const std::uint8_t* data, std::size_t size);
 TJPEGSize ReadJPEGHeader(TJPEGInput& input);
 

@@ -3,11 +3,14 @@
 #include <QIODevice>
 #include <atomic>
 
+#include "picture/exif_orientation.h"
 #include "picture/jpeg_pixels.h"
 #include "picture/pixel_cache.h"
 #include "errors/exceptions.h"
 
 namespace {
+
+std::atomic<bool> shownAsStored{false};
 
 std::uint64_t NextDataId() {
     static std::atomic<std::uint64_t> next{1};
@@ -35,6 +38,14 @@ void TJPEGData::SetOutcome(const TJPEGOutcome& outcome) const {
     outcome_ = outcome;
 }
 
+void SetJPEGShownAsStored(bool asStored) {
+    shownAsStored = asStored;
+}
+
+bool JPEGShownAsStored() {
+    return shownAsStored;
+}
+
 TJPEGImage::TJPEGImage() : data_(std::make_shared<const TJPEGData>()) {}
 
 int TJPEGImage::Width() const {
@@ -54,8 +65,10 @@ void TJPEGImage::LoadFromStream(QIODevice& stream) {
     data->source.Open(stream);
     if (data->source.Size() > 0) {
         const TJPEGSize size = ReadJPEGHeader(*data->source.NewInput());
-        data->width = size.width;
-        data->height = size.height;
+        data->orientation = JPEGShownAsStored() ? kOrientationAsStored : size.orientation;
+        const bool swapped = OrientationSwapsSides(data->orientation);
+        data->width = swapped ? size.height : size.width;
+        data->height = swapped ? size.width : size.height;
     }
     data_ = std::move(data);
     drawn_ = false;

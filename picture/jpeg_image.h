@@ -26,8 +26,8 @@ struct TJPEGOutcome {
     QString error;         // the message of the failure
 };
 
-// Where the bytes of a JPEG file are read from, with the frame header's size;
-// shared by every copy of the image.
+// Where the bytes of a JPEG file are read from, with the picture's upright
+// size and its Exif orientation; shared by every copy of the image.
 struct TJPEGData {
     TJPEGData();
     ~TJPEGData();  // lets the cache forget its pixels
@@ -35,8 +35,9 @@ struct TJPEGData {
     TJPEGData& operator=(const TJPEGData&) = delete;
 
     TJPEGSource source;
-    int width = 0;
+    int width = 0;        // upright: the frame header's, swapped for orientations 5 to 8
     int height = 0;
+    int orientation = 1;  // how the decoded rows are turned upright (exif_orientation.h)
     const std::uint64_t id;  // unique for the run: the cache's key
 
     // Safe from any thread.
@@ -51,17 +52,22 @@ private:
 
 using TJPEGDataPtr = std::shared_ptr<const TJPEGData>;
 
+// Whether pictures loaded from now on ignore their Exif orientation and are
+// shown as stored (for comparing with decoders that do not turn them).
+void SetJPEGShownAsStored(bool asStored);
+bool JPEGShownAsStored();
+
 class TJPEGImage : public TGraphic {
 public:
     TJPEGImage();
 
-    // The header's size until drawn, then that of the decoded bitmap.
+    // The upright size: the header's until drawn, then that of the decoded bitmap.
     int Width() const override;
     int Height() const override;
     // Of the decoded bitmap: 24 or 8 after the first drawing, 0 before.
     int BitsPerPixel() const override;
 
-    // Reads all bytes and parses the header; decodes nothing.
+    // Reads all bytes and parses the header (and the Exif orientation in it); decodes nothing.
     void LoadFromStream(QIODevice& stream) override;
     std::unique_ptr<TGraphic> Clone() const override;
     // Decodes now unless the cache holds the pixels; the first call raises a

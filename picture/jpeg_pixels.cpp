@@ -6,8 +6,10 @@
 #include <sys/mman.h>
 #include <vector>
 
+#include "picture/exif_orientation.h"
 #include "picture/pixel_cache.h"
 #include "picture/stretch_draw.h"
+#include "picture/upright_rows.h"
 #include "errors/exceptions.h"
 
 extern "C" {
@@ -72,29 +74,44 @@ void ExpandPaletteRow(const TBitmapImage& frame, const std::uint8_t* indexes, st
     }
 }
 
-// Rows into RGB rows: 24-bit rows are decoded in place, palette rows go
-// through one row buffer.
+// Rows into upright RGB rows: 24-bit rows as stored are decoded in place,
+// palette rows and rows to be turned go through a row buffer.
 class TRgbSink : public TJPEGRowSink {
 public:
+    explicit TRgbSink(int orientation) : orientation_(orientation) {}
     void Begin(const TBitmapImage& frame) override {
         frame_ = frame;
-        image_ = NewRgbImage(frame.width, frame.height);
+        const TBitmapImage upright = UprightFrame(frame, orientation_);
+        image_ = NewRgbImage(upright.width, upright.height);
         if (image_.isNull())
             RaiseJPEGImageTooBig();
         if (frame.bitsPerPixel == 8)
             row_.assign(frame.stride, 0);
+        if (orientation_ != kOrientationAsStored) {
+            rgb_.assign(std::size_t(frame.width) * 3, 0);
+            turn_ = std::make_unique<TUprightWriter>(QSize(frame.width, frame.height), orientation_, 3,
+                                                     image_.bits(), static_cast<std::size_t>(image_.bytesPerLine()));
+        }
     }
-    std::uint8_t* RowBuffer(int y) override { return row_.empty() ? image_.scanLine(y) : row_.data(); }
+    std::uint8_t* RowBuffer(int y) override {
+        return !row_.empty() ? row_.data() : turn_ ? rgb_.data() : image_.scanLine(y);
+    }
     bool WantsRgbOrder() const override { return true; }
     void RowDone(int y) override {
+        std::uint8_t* rgb = turn_ ? rgb_.data() : image_.scanLine(y);
         if (!row_.empty())
-            ExpandPaletteRow(frame_, row_.data(), image_.scanLine(y));
+            ExpandPaletteRow(frame_, row_.data(), rgb);
+        if (turn_)
+            turn_->Put(y, rgb);
     }
     QImage image_;
     TBitmapImage frame_;
 
 private:
+    int orientation_;
     std::vector<std::uint8_t> row_;
+    std::vector<std::uint8_t> rgb_;
+    std::unique_ptr<TUprightWriter> turn_;
 };
 
 // Rows through one reused row buffer, handed over as RGB.
@@ -182,49 +199,74 @@ bool DecodeRecording(const TJPEGData& data, TJPEGPixelFormat format, const TBitm
 }
 
 // Rows into a whole bitmap, remembering the frame for the outcome.
+// The bitmap is the upright picture: rows to be turned go through a row buffer.
 class TFullSink : public TJPEGRowSink {
 public:
-    TFullSink(TBitmapImage& image, const TCancelled& cancelled) : image_(image), cancelled_(cancelled) {}
-    void Begin(const TBitmapImage& frame) override {
+    TFullSink(TBitmapImage& image, int orientation, const TCancelled& cancelled)
+        : image_(image), orientation_(orientation), cancelled_(cancelled) {}
+    void Begin(const TBitmapImage& stored) override {
+        const TBitmapImage frame = UprightFrame(stored, orientation_);
         frame_ = frame;
         const std::size_t bytes = frame.stride * static_cast<std::size_t>(frame.height);
         image_.palette = frame.palette;
         image_.AllocateReusing(frame.width, frame.height, frame.bitsPerPixel, false,
                                TPixelCache::Instance().TakeSpareBuffer(bytes));
+        storedHeight_ = stored.height;
+        if (orientation_ != kOrientationAsStored) {
+            row_.assign(stored.stride, 0);
+            turn_ = std::make_unique<TUprightWriter>(QSize(stored.width, stored.height), orientation_,
+                                                     stored.bitsPerPixel / 8, image_.pixels.data(), image_.stride);
+        }
         allocated_ = true;
     }
-    std::uint8_t* RowBuffer(int y) override { return image_.Row(y); }
-    void RowDone(int y) override { rowsDone_ = y + 1; }
+    std::uint8_t* RowBuffer(int y) override { return turn_ ? row_.data() : image_.Row(y); }
+    void RowDone(int y) override {
+        if (turn_)
+            turn_->Put(y, row_.data());
+        rowsDone_ = y + 1;
+    }
     bool Cancelled() const override { return IsCancelled(cancelled_); }
     const TBitmapImage& Frame() const { return frame_; }
     // Whether the memory for the pixels was had (Begin ran through).
     bool HasPixels() const { return allocated_; }
     // Rows never decoded (a failure) show as zero, as in fresh memory.
     void ClearRowsNotDone() {
+        if (turn_) {
+            std::fill(row_.begin(), row_.end(), std::uint8_t{0});
+            for (int y = rowsDone_; y < storedHeight_; ++y)
+                turn_->Put(y, row_.data());
+            turn_->Flush();
+            return;
+        }
         for (int y = rowsDone_; y < image_.height; ++y)
             std::fill_n(image_.Row(y), image_.stride, std::uint8_t{0});
     }
 
 private:
     TBitmapImage& image_;
+    int orientation_;
     const TCancelled& cancelled_;
     TBitmapImage frame_;
     bool allocated_ = false;
     int rowsDone_ = 0;
+    int storedHeight_ = 0;
+    std::vector<std::uint8_t> row_;
+    std::unique_ptr<TUprightWriter> turn_;
 };
 
 // Rows through one reused row buffer into the scaled part.
 class TPartSink : public TJPEGRowSink {
 public:
-    TPartSink(QSize size, const QRect& area, const TCancelled& cancelled)
-        : size_(size), area_(area), cancelled_(cancelled) {}
+    TPartSink(int orientation, QSize size, const QRect& area, const TCancelled& cancelled)
+        : orientation_(orientation), size_(size), area_(area), cancelled_(cancelled) {}
     void Begin(const TBitmapImage& frame) override {
-        frame_ = frame;
+        stored_ = frame;
+        frame_ = UprightFrame(frame, orientation_);
         row_.assign(frame.stride, 0);
         out_ = QImage(area_.size(), QImage::Format_RGB32);
         if (out_.isNull() && !area_.isEmpty())
             throw std::bad_alloc();
-        scaler_ = std::make_unique<TRowScaler>(frame_, size_, area_, out_);
+        scaler_ = std::make_unique<TUprightScaler>(stored_, orientation_, size_, area_, out_);
     }
     std::uint8_t* RowBuffer(int) override { return row_.data(); }
     void RowDone(int y) override { scaler_->Feed(y, row_.data()); }
@@ -240,13 +282,15 @@ public:
     }
 
 private:
+    int orientation_;
     QSize size_;
     QRect area_;
     const TCancelled& cancelled_;
-    TBitmapImage frame_;
+    TBitmapImage stored_;  // the rows as they arrive
+    TBitmapImage frame_;   // the upright picture
     std::vector<std::uint8_t> row_;
     QImage out_;
-    std::unique_ptr<TRowScaler> scaler_;
+    std::unique_ptr<TUprightScaler> scaler_;
 };
 
 }  // namespace
@@ -259,7 +303,7 @@ TBitmapImagePtr DecodeFullPixels(const TJPEGDataPtr& data, TJPEGPixelFormat form
     if (TBitmapImagePtr kept = cache.Find(key))
         return kept;
     const std::shared_ptr<TBitmapImage> image = cache.NewPixels();
-    TFullSink sink(*image, cancelled);
+    TFullSink sink(*image, data->orientation, cancelled);
     // Memory refused for reading is the picture's failure with its size known,
     // not a broken file: made before the recorded decoding.
     const std::unique_ptr<TJPEGInput> input = data->source.NewInput();
@@ -284,7 +328,7 @@ QImage RenderPart(const TJPEGDataPtr& data, TJPEGPixelFormat format, QSize size,
         finished = true;
         return StretchPartRaising(*kept, size, area);
     }
-    TPartSink sink(size, area, cancelled);
+    TPartSink sink(data->orientation, size, area, cancelled);
     const std::unique_ptr<TJPEGInput> input = data->source.NewInput();  // as above
     const bool intact =
         DecodeRecording(*data, format, sink.Frame(), cancelled, [&] { DecodeData(*data, *input, format, sink); });
@@ -342,13 +386,22 @@ QImage JPEGRenderPart(const TJPEGDataPtr& data, TJPEGPixelFormat format, QSize s
 }
 
 QImage JPEGRgbImage(const TJPEGData& data, TJPEGPixelFormat format, int& bitsPerPixel) {
-    TRgbSink sink;
+    TRgbSink sink(data.orientation);
     DecodeData(data, format, sink);
     bitsPerPixel = sink.frame_.bitsPerPixel;
     return sink.image_;
 }
 
 void JPEGRgbRows(const TJPEGData& data, TJPEGPixelFormat format, TRgbRows& rows) {
+    if (data.orientation != kOrientationAsStored) {
+        // Upright rows need every stored row first.
+        int bits = 0;
+        const QImage image = JPEGRgbImage(data, format, bits);
+        rows.Begin(image.width(), image.height(), bits);
+        for (int y = 0; y < image.height() && !rows.Stopped(); ++y)
+            rows.Row(image.constScanLine(y));
+        return;
+    }
     TRgbRowsSink sink(rows);
     DecodeData(data, format, sink);
 }

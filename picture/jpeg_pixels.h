@@ -2,7 +2,8 @@
 // The two ways to the pixels of a JPEG picture, usable from any thread:
 // the full-size bitmap through the shared pixel cache, or one box's part of
 // the scaled picture rendered straight from the decoder's rows. Both give the
-// pixels of the full-size decoding and record the decoding's outcome with the
+// pixels of the full-size decoding turned upright by the picture's Exif
+// orientation, and record the decoding's outcome (upright size) with the
 // data; neither raises: any failure on the way, a refused allocation too, is
 // recorded as the picture's decoding failure.
 
@@ -23,8 +24,8 @@ using TCancelled = std::function<bool()>;
 TBitmapImagePtr JPEGFullPixels(const TJPEGDataPtr& data, TJPEGPixelFormat format,
                                const TCancelled& cancelled = {});
 
-// The whole picture as RGB rows (QImage::Format_RGB888), decoded straight
-// into them with no other copy of the pixels: for writing it out. Raises the
+// The whole upright picture as RGB rows (QImage::Format_RGB888), decoded
+// straight into them with no other copy of the pixels: for writing it out. Raises the
 // decoding error; bitsPerPixel is the depth of the picture's bitmap.
 QImage JPEGRgbImage(const TJPEGData& data, TJPEGPixelFormat format, int& bitsPerPixel);
 
@@ -55,12 +56,13 @@ public:
 
 // The same rows as JPEGRgbImage, handed over as they are decoded, so that the
 // whole picture is never held. Raises the decoding error after delivering
-// the rows decoded before it.
+// the rows decoded before it. A picture to be turned upright is decoded
+// whole first, and its rows are handed over only when that succeeded.
 void JPEGRgbRows(const TJPEGData& data, TJPEGPixelFormat format, TRgbRows& rows);
 
-// The part `area` of the picture scaled to `size` (the picture's decoded size
-// is the header's, or the outcome's when known), as a 32-bit RGB image of
-// area's size: exactly what StretchPart gives over the full-size pixels,
+// The part `area` of the upright picture scaled to `size` (the picture's
+// decoded size is the data's, or the outcome's when known), as a 32-bit RGB
+// image of area's size: exactly what StretchPart gives over the full-size pixels,
 // without holding them. Null when there is nothing to show or when cancelled
 // (then `finished` is false).
 QImage JPEGRenderPart(const TJPEGDataPtr& data, TJPEGPixelFormat format, QSize size, const QRect& area,

@@ -22,7 +22,7 @@ namespace {
 // Raise whenever a change to decoding, scaling or the outcome gives a
 // thumbnail other pixels than before: thumbnails kept by an older version are
 // then never found again, and age out of the disk cache.
-constexpr std::uint32_t kRenderingVersion = 1;
+constexpr std::uint32_t kRenderingVersion = 2;
 
 constexpr char kMagic[8] = {'Q', 'M', 'B', 'T', 'H', 'U', 'M', '1'};
 constexpr std::uint64_t kMiB = std::uint64_t{1} << 20;

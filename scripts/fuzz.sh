@@ -44,6 +44,15 @@ for src in "$seeds"/jpeg-src/*.bmp; do
     i=$((i + 1))
   done
 done
+# Exif blocks, sound and broken, in a baseline and a progressive colour file,
+# where a camera puts them: right after the start marker.
+for segment in "$seeds"/exif/*.app1; do
+  name=$(basename "$segment" .app1)
+  for base in colour-0 colour-2; do
+    { head -c 2 "$seeds/jpeg/$base.jpg"; cat "$segment"; tail -c +3 "$seeds/jpeg/$base.jpg"; } \
+      > "$seeds/jpeg/exif-$name-$base.jpg"
+  done
+done
 case $target in
   bmp_reader) seed_dir=$seeds/bmp ;;
   jpeg_load) seed_dir=$seeds/jpeg ;;

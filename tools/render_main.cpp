@@ -57,10 +57,13 @@ int StreamJpeg(const TJPEGImage& jpeg, const QString& fileName) {
     return kRenderOk;
 }
 
-// decode FILE OUT.ppm: load as a thumbnail does, draw once, write the pixels.
+// decode FILE OUT.ppm [--as-stored]: load as a thumbnail does, draw once, write
+// the upright pixels.
 // Standard output, FIFOs and devices get the whole picture at once, so that a
 // decoding error leaves nothing written there either.
-int RunDecode(const QStringList& arguments) {
+int RunDecode(const QStringList& given) {
+    QStringList arguments = given;
+    TakeAsStoredFlag(arguments);
     if (arguments.size() != 2)
         return RenderUsageError();
     TPicture picture;
@@ -87,7 +90,7 @@ int RunDecode(const QStringList& arguments) {
     return kRenderOk;
 }
 
-const TRenderMode decodeMode("decode", "FILE OUT.ppm", RunDecode);
+const TRenderMode decodeMode("decode", "FILE OUT.ppm [--as-stored]", RunDecode);
 
 }  // namespace
 
@@ -104,6 +107,11 @@ int RenderUsageError() {
     for (const TRenderMode* mode : RenderModes())
         std::fprintf(stderr, "usage: quimbly-render %s %s\n", mode->name, mode->usage);
     return kRenderUsageError;
+}
+
+void TakeAsStoredFlag(QStringList& arguments) {
+    if (arguments.removeAll(QStringLiteral("--as-stored")) > 0)
+        SetJPEGShownAsStored(true);
 }
 
 int RenderFailed(const Exception& error) {

@@ -31,6 +31,9 @@ inline constexpr int kRenderUsageError = 2;
 
 // Prints the usage of every mode on stderr and returns kRenderUsageError.
 int RenderUsageError();
+// Takes "--as-stored" out of the arguments: JPEG pictures are then loaded as
+// stored, not turned upright by their Exif orientation (for comparing with djpeg).
+void TakeAsStoredFlag(QStringList& arguments);
 // Prints the error's message on stderr and returns kRenderFailed.
 int RenderFailed(const Exception& error);
 // Writes the image as binary PPM (P6, maxval 255); false when the file cannot be written.

@@ -1,4 +1,4 @@
-// quimbly-render render FILE CW CH OUT.ppm [--center] [--proportional] [--stretch] [--background RRGGBB]
+// quimbly-render render FILE CW CH OUT.ppm [--center] [--proportional] [--stretch] [--background RRGGBB] [--as-stored]
 #include <QCoreApplication>
 #include <QFile>
 #include <QPainter>
@@ -69,13 +69,15 @@ bool WriteBox(const QImage& box, QSize size, const QString& fileName) {
 }
 
 int RunRender(const QStringList& arguments) {
+    QStringList rest = arguments;
+    TakeAsStoredFlag(rest);
     // The decoding workers hand their results back through its event queue.
     int argc = 1;
     char name[] = "quimbly-render";
     char* argv[] = {name, nullptr};
     QCoreApplication application(argc, argv);
     RenderRequest request;
-    if (!ReadRequest(arguments, request))
+    if (!ReadRequest(rest, request))
         return RenderUsageError();
     const QSize size(request.width, request.height);
     QImage box;
@@ -106,7 +108,7 @@ int RunRender(const QStringList& arguments) {
 }
 
 const TRenderMode renderMode("render",
-                             "FILE CW CH OUT.ppm [--center] [--proportional] [--stretch] [--background RRGGBB]",
+                             "FILE CW CH OUT.ppm [--center] [--proportional] [--stretch] [--background RRGGBB] [--as-stored]",
                              RunRender);
 
 }  // namespace

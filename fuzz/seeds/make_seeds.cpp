@@ -1,11 +1,14 @@
 // Writes the seed files of the fuzz targets: the test suite's bitmaps of every
 // accepted variant into DIR/bmp, and bitmaps for cjpeg to turn into
-// JPEG seeds into DIR/jpeg-src.
+// JPEG seeds into DIR/jpeg-src, and APP1 segments with Exif blocks, sound and
+// broken, for the script to put into those JPEGs into DIR/exif.
 #include <QDir>
 #include <QImage>
 #include <cstdio>
+#include <vector>
 
 #include "tests/support/bmp_fixtures.h"
+#include "tests/support/exif_fixtures.h"
 
 namespace {
 
@@ -16,6 +19,51 @@ bool Write(const QDir& dir, const QString& name, const QByteArray& bytes) {
     return false;
 }
 
+// The whole APP1 segment (marker and length too) of this data.
+QByteArray Segment(const QByteArray& data) {
+    return WithApp1(QByteArray("\xFF\xD8", 2), data).mid(2);
+}
+
+// Exif blocks of every orientation (and values out of range) in both byte
+// orders, and broken ones: offsets outside the block, directories pointing
+// back at themselves, huge counts, wrong types, cut-off blocks.
+bool WriteExifSeeds(const QDir& dir) {
+    bool ok = true;
+    const auto write = [&](const QString& name, const QByteArray& data) {
+        ok = Write(dir, name + ".app1", Segment(data)) && ok;
+    };
+    // Offsets in ExifBlock's layout: the TIFF header at 6, the IFD0 offset at
+    // 10, its count at 14, the orientation entry's type at 30, count at 32,
+    // value at 36, the next-IFD offset at 52.
+    for (const bool big : {false, true}) {
+        const QString order = big ? "mm" : "ii";
+        const auto patched = [&](int at, const std::vector<unsigned>& bytes) {
+            QByteArray block = ExifBlock(6, big);
+            for (const unsigned b : bytes)
+                block[at++] = static_cast<char>(b);
+            return block;
+        };
+        const auto word = [&](unsigned value) {  // two bytes in the block's byte order
+            return big ? std::vector<unsigned>{value >> 8, value & 0xFF} : std::vector<unsigned>{value & 0xFF, value >> 8};
+        };
+        for (const int orientation : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 65535})
+            write(QString("%1-orientation-%2").arg(order).arg(orientation), ExifBlock(orientation, big));
+        write(order + "-ifd-outside", patched(10, {0x7F, 0x7F, 0x7F, 0x7F}));
+        write(order + "-ifd-at-header", patched(10, {0, 0, 0, 0}));
+        write(order + "-huge-entry-count", patched(14, {0xFF, 0xFF}));
+        write(order + "-type-long", patched(30, word(4)));
+        write(order + "-huge-value-count", patched(32, {0xFF, 0xFF, 0xFF, 0xFF}));
+        write(order + "-next-ifd-loop", patched(52, big ? std::vector<unsigned>{0, 0, 0, 8}
+                                                        : std::vector<unsigned>{8, 0, 0, 0}));
+        write(order + "-cut-in-entry", ExifBlock(6, big).left(34));
+        write(order + "-cut-in-header", ExifBlock(6, big).left(11));
+    }
+    write("identifier-only", QByteArray("Exif\0\0", 6));
+    write("not-tiff", QByteArray("Exif\0\0XX*\0\0\0\0\x08", 14));
+    ok = Write(dir, "two-blocks.app1", Segment(ExifBlock(6)) + Segment(ExifBlock(8, true))) && ok;
+    return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -24,7 +72,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const QDir root(QString::fromLocal8Bit(argv[1]));
-    if (!root.mkpath("bmp") || !root.mkpath("jpeg-src"))
+    if (!root.mkpath("bmp") || !root.mkpath("jpeg-src") || !root.mkpath("exif"))
         return 1;
     const QDir bmpDir(root.filePath("bmp"));
     bool ok = true;
@@ -43,5 +91,6 @@ int main(int argc, char** argv) {
     const QDir jpegDir(root.filePath("jpeg-src"));
     ok = Write(jpegDir, "colour.bmp", bmp::Bmp24(colour)) && ok;
     ok = Write(jpegDir, "grey.bmp", bmp::Bmp24(grey)) && ok;
+    ok = WriteExifSeeds(QDir(root.filePath("exif"))) && ok;
     return ok ? 0 : 1;
 }

@@ -8,6 +8,7 @@
 #include "browser/frm_main.h"
 #include "browser/picture_window.h"
 #include "picture/jpeg_image.h"
+#include "picture/placement.h"
 #include "tests/browser/strip_fixture.h"
 #include "tests/support/decode_wait.h"
 #include "tests/support/jpeg_fixtures.h"
@@ -118,6 +119,38 @@ TEST_F(PictureWindowTest, PictureFillsTheClientAreaKeepingItsProportions) {
         EXPECT_EQ(shot.pixel(x, 450), margin);
         EXPECT_EQ(shot.pixel(x, 599), margin);
     }
+}
+
+// A photo stored on its side shows upright, pixel for pixel the full-size
+// decoding turned and scaled, in its thumbnail and in its window after a resize.
+TEST_F(PictureWindowTest, PhotoStoredOnItsSideShowsUpright) {
+    const QByteArray stored = EncodeTestJpeg({.width = 180, .height = 100});
+    ASSERT_TRUE(WriteTestFile(PathOf("turned.jpg"), WithExifOrientation(stored, 6)));
+    TBitmapImage full;
+    DecodeJPEG(reinterpret_cast<const std::uint8_t*>(stored.constData()), std::size_t(stored.size()),
+               JPEGPixelFormat(), full);
+    const QImage upright = TurnedUpright(ToQImage(full), 6);  // 100 x 180
+    const auto expectShown = [&](TImage* box, TPlacementFlags flags) {
+        box->grab();  // asks for the pixels
+        ASSERT_TRUE(SettleDecoding());
+        const QImage shot = box->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QRect placement = PlacementRect(100, 180, shot.width(), shot.height(), flags);
+        EXPECT_TRUE(shot.copy(placement) == ScaledByRule(upright, placement.size(), QRect(QPoint(0, 0), placement.size())))
+            << placement.width() << " x " << placement.height();
+    };
+    StartInFolder();
+    ClickEntry(0);
+    ASSERT_EQ(frmMain->intThumbCount, 1);
+    EXPECT_EQ(frmMain->imgThumb[0]->Picture()->Width(), 100);
+    EXPECT_EQ(frmMain->imgThumb[0]->Picture()->Height(), 180);
+    expectShown(frmMain->imgThumb[0], {.center = true, .proportional = true});
+    ClickThumbnail(0);
+    TPictureWindow* window = View(0);
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    window->resize(333, 457);
+    QTRY_COMPARE_WITH_TIMEOUT(window->Box()->size(), QSize(333, 457), 2000);
+    expectShown(window->Box(), {.center = true, .proportional = true, .stretch = true});
 }
 
 TEST_F(PictureWindowTest, LimitOfThreeHundredCountsHiddenWindows) {

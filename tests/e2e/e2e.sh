@@ -266,6 +266,117 @@ close_program() {
 
 value() { sed -n "s/^$1=//p" "$prog/STATE.INI" | head -1; }
 
+# --- photos the right way up -------------------------------------------------
+step "eight orientations of one photo: every thumbnail, picture window and slide upright"
+orient=$work/orientations
+mkdir -p "$orient"
+# The upright photo, 240 x 160 with a colour of its own in each quarter; each
+# file stores it as a camera turned that way would (the inverse turn), with
+# its Exif block (little-endian, IFD0 holding only the orientation) first.
+convert -size 120x80 xc:'#e01010' -size 120x80 xc:'#10c020' +append \
+  \( -size 120x80 xc:'#1020d0' -size 120x80 xc:'#e0d010' +append \) -append "$work/upright.ppm"
+inverse_turn=("" "" "-flop" "-rotate 180" "-flip" "-transpose" "-rotate 270" "-transverse" "-rotate 90")
+for o in 1 2 3 4 5 6 7 8; do
+  # shellcheck disable=SC2086 # the turn is separate words on purpose
+  convert "$work/upright.ppm" ${inverse_turn[$o]} "$work/stored.ppm"
+  cjpeg -quality 95 -sample 1x1 -outfile "$work/stored.jpg" "$work/stored.ppm"
+  { head -c 2 "$work/stored.jpg"
+    printf '\xff\xe1\x00\x22Exif\x00\x00II\x2a\x00\x08\x00\x00\x00\x01\x00\x12\x01\x03\x00\x01\x00\x00\x00'
+    printf "\\x0$o"
+    printf '\x00\x00\x00\x00\x00\x00\x00'
+    tail -c +3 "$work/stored.jpg"; } >"$orient/o$o.jpg"
+done
+
+# Colours of screen pixels ("X,Y" arguments) from one screenshot, one "R,G,B" a line.
+pixels() {
+  import -window root "$work/screen.ppm" 2>/dev/null
+  local p
+  for p in "$@"; do
+    convert "$work/screen.ppm" -format "%[fx:int(255*p{$p}.r+0.5)],%[fx:int(255*p{$p}.g+0.5)],%[fx:int(255*p{$p}.b+0.5)]\n" info:-
+  done
+}
+quarters="224,16,16 16,192,32 16,32,208 224,208,16"  # top left, top right, bottom left, bottom right
+# Whether the upright photo is shown in a box at BX BY of BW x BH screen
+# pixels, placed there by the fitting rule with the given flags.
+upright_in() {  # BX BY BW BH FLAGS...
+  local bx=$1 by=$2 bw=$3 bh=$4 x y w h got want
+  shift 4
+  read -r x y w h < <("$bin_dir/quimbly-render" place 240 160 "$bw" "$bh" "$@")
+  x=$((bx + x)) y=$((by + y))
+  got=$(pixels "$((x + w / 4)),$((y + h / 4))" "$((x + 3 * w / 4)),$((y + h / 4))" \
+    "$((x + w / 4)),$((y + 3 * h / 4))" "$((x + 3 * w / 4)),$((y + 3 * h / 4))" | tr '\n' ' ')
+  last_seen=$got
+  read -ra got <<<"$got"
+  read -ra want <<<"$quarters"
+  for i in 0 1 2 3; do near "${got[$i]}" "${want[$i]}" || return 1; done
+}
+upright_soon() {  # WHAT BX BY BW BH FLAGS...: polls up to 10 s while decoding finishes
+  local what=$1
+  shift
+  for _ in $(seq 40); do upright_in "$@" && return 0; sleep 0.25; done
+  fail "$what is not upright: quarters show $last_seen"
+}
+
+printf '[WINDOWS]\nTOP=40\nLEFT=60\nHEIGHT=520\nWIDTH=720\n[DIRECTORY]\nDIRECTORY=%s\n' "$orient" >"$prog/STATE.INI"
+start_program || fail "no main window for the orientations"; main=$win
+sleep 0.5
+read -r mx my mw mh < <(client_geometry "$main")
+strip_top=$((my + mh - 22 - 152))
+xdotool windowactivate --sync "$main" >/dev/null 2>&1 || true
+# Four thumbnails fit the strip: the first four files, then the last four.
+xdotool key Tab Tab Home shift+Down shift+Down shift+Down
+sleep 1  # the strip is rebuilt before the pixels are looked at
+for i in 0 1 2 3; do
+  upright_soon "thumbnail of o$((i + 1)).jpg" $((mx + 8 + 168 * i)) $((strip_top + 8)) 160 120 --center --proportional
+done
+xdotool key Down shift+Down shift+Down shift+Down
+sleep 1
+for i in 0 1 2 3; do
+  upright_soon "thumbnail of o$((i + 5)).jpg" $((mx + 8 + 168 * i)) $((strip_top + 8)) 160 120 --center --proportional
+done
+shot orientations-thumbnails
+
+step "the quarter-turned photos in picture windows, resized"
+for i in 0 1 2 3; do
+  o=$((i + 5))
+  xdotool mousemove $((mx + 8 + 168 * i + 80)) $((strip_top + 8 + 60)) click 1
+  view=$(wait_window "^$orient//*o$o\\.jpg\$") || fail "no picture window for o$o.jpg"
+  view=$(head -1 <<<"$view")
+  sleep 0.5
+  xdotool windowsize --sync "$view" 400 600 || true
+  sleep 0.5
+  read -r vx vy vw vh < <(client_geometry "$view")
+  upright_soon "picture window of o$o.jpg (${vw}x$vh)" "$vx" "$vy" "$vw" "$vh" --center --proportional --stretch
+  [ "$o" = 6 ] && shot orientations-window
+  xdotool windowactivate --sync "$view" key --clearmodifiers alt+F4 >/dev/null 2>&1 || true
+  sleep 0.3
+done
+
+step "the slide show through all eight"
+xdotool windowactivate --sync "$main" >/dev/null 2>&1 || true
+xdotool key Home shift+End
+sleep 0.5
+xdotool key F5
+slide=$(wait_window "^$orient//*o1\\.jpg\$") || fail "no slide show"
+slide=$(head -1 <<<"$slide")
+sleep 0.5
+read -r sx sy sw sh < <(client_geometry "$slide")
+# The picture box lies between the menu bar (about 22 pixels), the 26-pixel
+# tool bar and the 17-pixel position bar; the quarters are far larger than
+# any error in that.
+box_top=$((sy + 22 + 26)) box_height=$((sh - 22 - 26 - 17))
+for o in 1 2 3 4 5 6 7 8; do
+  if [ "$o" -gt 1 ]; then
+    xdotool key Right
+    wait_window "^$orient//*o$o\\.jpg\$" >/dev/null || fail "the slide show did not move on to o$o.jpg"
+  fi
+  upright_soon "slide of o$o.jpg" "$sx" "$box_top" "$sw" "$box_height" --center --proportional --stretch
+  [ "$o" = 8 ] && shot orientations-slide
+done
+xdotool key --clearmodifiers alt+F4
+sleep 0.5
+close_program "$main" || fail "program did not end after the orientations"
+
 step "corrupt bounds: the window fits the screen, answers, and saves what it showed"
 printf '[WINDOWS]\nTOP=-100000\nLEFT=-100000\nHEIGHT=2147483647\nWIDTH=2147483647\n[DIRECTORY]\nDIRECTORY=%s\n' "$pics" >"$prog/STATE.INI"
 start_program || fail "no main window with corrupt bounds"; main=$win

@@ -3,6 +3,7 @@
 #include <QBuffer>
 #include <QFile>
 #include <QProcess>
+#include <QTransform>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +11,8 @@
 extern "C" {
 #include <jpeglib.h>
 }
+
+#include "picture/stretch_draw.h"
 
 namespace {
 
@@ -318,6 +321,30 @@ QByteArray ClaimJpegSize(QByteArray jpeg, int width, int height) {
         }
     }
     return jpeg;
+}
+
+QImage TurnedUpright(const QImage& stored, int orientation) {
+    const auto rotated = [&](int degrees) { return stored.transformed(QTransform().rotate(degrees)); };
+    switch (orientation) {
+    case 2: return stored.mirrored(true, false);
+    case 3: return stored.mirrored(true, true);
+    case 4: return stored.mirrored(false, true);
+    case 5: return rotated(90).mirrored(true, false);
+    case 6: return rotated(90);
+    case 7: return rotated(270).mirrored(true, false);
+    case 8: return rotated(270);
+    default: return stored;
+    }
+}
+
+QImage ScaledByRule(const QImage& image, QSize size, const QRect& area) {
+    QImage out(area.size(), QImage::Format_RGB32);
+    for (int y = 0; y < area.height(); ++y)
+        for (int x = 0; x < area.width(); ++x)
+            out.setPixel(x, y, image.pixel(StretchSourceIndex(area.x() + x, image.width(), size.width()),
+                                           StretchSourceIndex(area.y() + y, image.height(), size.height())) |
+                                   0xFF000000u);
+    return out;
 }
 
 TJPEGDataPtr LoadedJpegData(const QByteArray& bytes) {

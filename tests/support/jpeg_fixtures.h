@@ -3,12 +3,15 @@
 // that djpeg and quimbly-render write.
 
 #include <QByteArray>
+#include <QImage>
+#include <QRect>
 #include <QRgb>
 #include <QString>
 #include <QStringList>
 #include <vector>
 
 #include "picture/jpeg_image.h"
+#include "tests/support/exif_fixtures.h"
 
 enum class TestJpegColour {
     Rgb,        // three components, YCbCr in the file
@@ -53,6 +56,14 @@ QByteArray ClaimJpegSize(QByteArray jpeg, int width, int height);
 // four bytes), one row per call, into pixels, which the caller reuses from
 // file to file. A libjpeg error ends the process with its message.
 void PlainLibjpegDecode(const QByteArray& jpeg, std::vector<unsigned char>& pixels);
+
+// The picture stored for an Exif orientation turned upright, by Qt's own
+// transformations: the reference for the program's turning.
+QImage TurnedUpright(const QImage& stored, int orientation);
+
+// The part `area` of image scaled to `size` by the nearest-neighbour rule,
+// pixel by pixel (32-bit RGB).
+QImage ScaledByRule(const QImage& image, QSize size, const QRect& area);
 
 // The shared JPEG data of an image loaded from these bytes, as a load keeps it.
 TJPEGDataPtr LoadedJpegData(const QByteArray& bytes);

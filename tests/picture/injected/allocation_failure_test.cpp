@@ -17,6 +17,7 @@
 #include "picture/decode_scheduler.h"
 #include "picture/jpeg_pixels.h"
 #include "tests/support/decode_wait.h"
+#include "tests/support/exif_fixtures.h"
 #include "tests/support/jpeg_fixtures.h"
 #include "toolkit/application.h"
 #include "toolkit/image.h"
@@ -84,6 +85,7 @@ struct JobCase {
     const char* name;
     bool full;
     QSize size;
+    int orientation = 1;  // a quarter turn goes through the upright writer or scaler
 };
 
 void PrintTo(const JobCase& c, std::ostream* out) { *out << c.name; }
@@ -95,7 +97,9 @@ class AllocationFailure : public ::testing::TestWithParam<JobCase> {};
 TEST_P(AllocationFailure, EveryStepOfAJobFailsAsThePicturesFailure) {
     const JobCase& kind = GetParam();
     TDecodeScheduler scheduler(1);
-    const QByteArray bytes = EncodeTestJpeg({.width = 96, .height = 64, .photoLike = true});
+    const QByteArray stored = EncodeTestJpeg({.width = 96, .height = 64, .photoLike = true});
+    const QByteArray bytes = kind.orientation == 1 ? stored : WithExifOrientation(stored, kind.orientation);
+    const int uprightWidth = kind.orientation >= 5 ? 64 : 96;
     auto run = [&](const TJPEGDataPtr& data, int& arrivals) {
         TDecodeJob job;
         job.data = data;
@@ -127,7 +131,7 @@ TEST_P(AllocationFailure, EveryStepOfAJobFailsAsThePicturesFailure) {
         if (outcome.failed) {
             ++failures;
             EXPECT_EQ(outcome.error, kOutOfMemory) << "allocation " << step;
-            EXPECT_EQ(outcome.width, 96);
+            EXPECT_EQ(outcome.width, uprightWidth);
         } else {
             EXPECT_TRUE(outcome.known);
             EXPECT_EQ(part, expected) << "allocation " << step;
@@ -141,7 +145,10 @@ TEST_P(AllocationFailure, EveryStepOfAJobFailsAsThePicturesFailure) {
 INSTANTIATE_TEST_SUITE_P(Jobs, AllocationFailure,
                          ::testing::Values(JobCase{"FittingBox", true, QSize(40, 30)},
                                            JobCase{"Prefetch", true, QSize()},
-                                           JobCase{"Thumbnail", false, QSize(48, 32)}),
+                                           JobCase{"Thumbnail", false, QSize(48, 32)},
+                                           JobCase{"TurnedFittingBox", true, QSize(30, 40), 6},
+                                           JobCase{"TurnedPrefetch", true, QSize(), 6},
+                                           JobCase{"TurnedThumbnail", false, QSize(32, 48), 8}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A picture window on a machine short of memory: its box shows nothing and
