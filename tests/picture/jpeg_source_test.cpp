@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "errors/exceptions.h"
+#include "picture/jpeg_decoder.h"
 #include "picture/jpeg_pixels.h"
 #include "picture/picture.h"
 #include "picture/pixel_cache.h"
@@ -159,6 +160,10 @@ TEST_F(JpegSourceTest, PicturesLoadWhenNoDescriptorIsLeft) {
             count += ::fcntl(fd, F_GETFD) != -1 ? 1 : 0;
         return count;
     }();
+    // The sanitizers' runtime checks a class the first time it meets one and
+    // needs a descriptor for that: let it meet the in-memory input now.
+    TJPEGMemoryInput warm(nullptr, 0);
+    ASSERT_EQ(warm.ReadAt(0).size, 0u);
     struct rlimit tight = saved;
     tight.rlim_cur = static_cast<rlim_t>(open + 40);
     ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &tight), 0);
