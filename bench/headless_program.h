@@ -12,7 +12,10 @@
 
 class THeadlessProgram {
 public:
-    THeadlessProgram(int& argc, char** argv) : app_(OffscreenUnlessChosen(argc), argv) {
+    // cacheHome: where kept thumbnails go, for a run whose processes share
+    // them; empty for a cache folder of this process's own.
+    THeadlessProgram(int& argc, char** argv, const QByteArray& cacheHome = {})
+        : app_(OffscreenUnlessChosen(argc, cacheHome), argv) {
         app_.setQuitOnLastWindowClosed(false);
         QObject::connect(Application, &TApplication::messageBoxShown,
                          [](QDialog* box, const QString&, const QString&) {
@@ -22,11 +25,11 @@ public:
 
 private:
     // Before QApplication exists, which reads the platform. Kept thumbnails
-    // go to a cache folder of the run's own, never the user's.
-    int& OffscreenUnlessChosen(int& argc) {
+    // go to a cache folder of the run's, never the user's.
+    int& OffscreenUnlessChosen(int& argc, const QByteArray& cacheHome) {
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
-        qputenv("XDG_CACHE_HOME", QFile::encodeName(cacheHome_.path()));
+        qputenv("XDG_CACHE_HOME", cacheHome.isEmpty() ? QFile::encodeName(cacheHome_.path()) : cacheHome);
         return argc;
     }
 

@@ -212,7 +212,8 @@ bool OpenAllThenCloseAll(TPaintWatch& paints) {
 // "first": first visit, visit again, open all and close all. "restart": the
 // visit after starting again.
 int RunSession(const QString& phase, const QString& folder, int count, int& argc, char** argv) {
-    THeadlessProgram program(argc, argv);
+    // Both sessions keep thumbnails in the run's cache folder (the parent's).
+    THeadlessProgram program(argc, argv, qgetenv("XDG_CACHE_HOME"));
     QTemporaryDir programFolder;
     StartUp({programFolder.path() + u'/', {}});
     frmMain->resize(1280, 800);
