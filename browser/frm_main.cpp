@@ -179,7 +179,7 @@ void TfrmMain::BuildStrip() {
     scbGrh->setWidget(scbGrhContent);
     clientLayout_->Add(scbGrh, TAlign::Bottom, StripHeight);
     On(scbGrh->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] {
-        Strip.ViewChanged(QRect(scbGrhContent->mapFrom(scbGrh->viewport(), QPoint(0, 0)), scbGrh->viewport()->size()));
+        Strip.ViewChanged(*scbGrh);
     });
 }
 

@@ -44,6 +44,22 @@ TDecodeTicketPtr TBoxRender::Prefetch(const TPicture& picture) {
     return TDecodeScheduler::Instance().Request(std::move(job), {});
 }
 
+void TBoxRender::Ask(const TPicture& picture, QSize boxSize, TPlacementFlags flags, qreal devicePixelRatio,
+                     TDecodeUrgency urgency) {
+    const auto* jpeg = dynamic_cast<const TJPEGImage*>(picture.Graphic());
+    if (!jpeg || hasRendered_ || arrived_)
+        return;
+    const QRect placement = PlacementRect(picture.Width(), picture.Height(), boxSize.width(), boxSize.height(), flags);
+    const QRect visible = placement.intersected(QRect(QPoint(0, 0), boxSize));
+    if (visible.isEmpty())
+        return;
+    const QRect part = visible.translated(-placement.topLeft());
+    const TThumbnailShape thumbnail{boxSize, placement.size(), part, devicePixelRatio, JPEGPixelFormat()};
+    if (!ticket_ && KeptThumbnail(*jpeg->Data(), thumbnail))
+        return;  // the paint finds it at once
+    Request(*jpeg, placement, part, TBoxUse::Thumbnail, urgency, thumbnail);
+}
+
 void TBoxRender::Paint(QPainter& painter, TPicture& picture, QSize boxSize, TPlacementFlags flags,
                        const QRegion& area, TBoxUse use, TDecodeUrgency urgency) {
     auto* jpeg = dynamic_cast<TJPEGImage*>(picture.Graphic());

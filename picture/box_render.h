@@ -44,6 +44,12 @@ public:
     // already, too big for the cache or not a JPEG's; dropping the ticket
     // cancels it. For a picture about to be shown in a fitting box.
     static TDecodeTicketPtr Prefetch(const TPicture& picture);
+    // Asks for what Paint would need in a thumbnail box, before the box is
+    // painted, unless it has it, waits for it or finds it kept in memory:
+    // for a box about to be scrolled into view, so that its pixels are there
+    // when it is. A decoding error is still raised at the first paint.
+    void Ask(const TPicture& picture, QSize boxSize, TPlacementFlags flags, qreal devicePixelRatio,
+             TDecodeUrgency urgency);
     // The picture changed: forgets the rendered pixels and any pending work.
     void Reset();
     // Drops the decoding under way for this box, if any.

@@ -53,7 +53,7 @@ struct TDecoding {
                (job.full || (job.size == other.size && job.area == other.area));
     }
     TDecodeUrgency Urgency() const {
-        TDecodeUrgency most = TDecodeUrgency::Prefetch;
+        TDecodeUrgency most = TDecodeUrgency::Ahead;
         for (const Waiter& waiter : waiters)
             if (!waiter.ticket.expired())
                 most = std::min(most, waiter.urgency);

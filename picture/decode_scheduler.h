@@ -30,6 +30,7 @@ enum class TDecodeUrgency {
     ActiveWindow = 0,  // a box of the window the user works in
     Visible = 1,       // a box being painted
     Prefetch = 2,      // wanted soon (the slide show's next picture)
+    Ahead = 3,         // a thumbnail just beyond the view: made while nothing else waits
 };
 
 // What one request receives: only what a box shows.

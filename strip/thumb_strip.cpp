@@ -88,13 +88,24 @@ bool TThumbStrip::Rebuild(QScrollArea& view, const QStringList& paths, const TCl
             break;
     }
     SetStripExtent(holder, intThumbCount);
+    ViewChanged(view);
     return !IsFull();
 }
 
-void TThumbStrip::ViewChanged(const QRect& visible) const {
-    for (std::int32_t i = 0; i < intThumbCount && i < MaxThumbs; ++i) {
+void TThumbStrip::ViewChanged(const QScrollArea& view) const {
+    const QRect visible(view.widget()->mapFrom(view.viewport(), QPoint(0, 0)), view.viewport()->size());
+    const QRect ahead = visible.translated(visible.width(), 0);
+    // Right to left: the scheduler takes the newest first among equals, so
+    // the leftmost box is decoded first.
+    for (std::int32_t i = std::min(intThumbCount, MaxThumbs) - 1; i >= 0; --i) {
         TImage* box = imgThumb[static_cast<std::size_t>(i)];
-        if (box && !box->geometry().intersects(visible))
+        if (!box)
+            continue;
+        if (box->geometry().intersects(visible))
+            box->AskForPixels(true);
+        else if (box->geometry().intersects(ahead))
+            box->AskForPixels(false);
+        else
             box->DropPendingDecoding();
     }
 }

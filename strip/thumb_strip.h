@@ -57,10 +57,12 @@ public:
     // is full, even if the 300th box was the last path's.
     bool Rebuild(QScrollArea& view, const QStringList& paths, const TClickHandler& onClick);
 
-    // visible: the part of the strip in view, in the holder's coordinates.
-    // Thumbnails outside it drop their pending decoding; they ask again when
-    // they are painted.
-    void ViewChanged(const QRect& visible) const;
+    // The strip in view scrolled or was rebuilt. Thumbnails in view ask for
+    // their pixels, those within one view's width to the right of it ask at
+    // the lowest urgency, so that the next page is drawn when the user turns
+    // to it; the others drop their pending decoding and ask again when they
+    // are painted.
+    void ViewChanged(const QScrollArea& view) const;
 
 private:
     const std::shared_ptr<const TThumbStrip*> self_ = std::make_shared<const TThumbStrip*>(this);

@@ -113,6 +113,11 @@ void TImage::paintEvent(QPaintEvent* event) {
     });
 }
 
+void TImage::AskForPixels(bool inView) {
+    if (thumbnail_)
+        render_.Ask(*picture_, size(), Flags(), devicePixelRatioF(), inView ? Urgency() : TDecodeUrgency::Ahead);
+}
+
 TDecodeUrgency TImage::Urgency() const {
     return window()->isActiveWindow() ? TDecodeUrgency::ActiveWindow : TDecodeUrgency::Visible;
 }

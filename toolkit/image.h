@@ -56,6 +56,9 @@ public:
     // The box is out of view: its pending decoding is no longer wanted. It
     // asks again when it is painted.
     void DropPendingDecoding() { render_.Cancel(); }
+    // A thumbnail asks for its pixels before it is painted: at the box's own
+    // urgency when it is in view, at the lowest when it is just beyond.
+    void AskForPixels(bool inView);
     // A decoding asked for by this box is still under way.
     bool DecodingPending() const { return render_.Waiting(); }
 
