@@ -15,36 +15,9 @@ scripts/install-deps.sh --tests
 [ -f "$build/CMakeCache.txt" ] || cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build "$build" --target quimbly e2e_make_scenes
 
-work=$(mktemp -d /tmp/quimbly.XXXXXX)
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() { echo "screenshot: $*" >&2; tail -n 20 "$work/quimbly.log" >&2 2>/dev/null; exit 1; }
-# Colour of one screen pixel as "R,G,B".
-pixel() {
-  import -window root "$work/probe.ppm" 2>/dev/null
-  convert "$work/probe.ppm" -format "%[fx:int(255*p{$1,$2}.r+0.5)],%[fx:int(255*p{$1,$2}.g+0.5)],%[fx:int(255*p{$1,$2}.b+0.5)]" info:-
-}
-# Runs COMMAND until it succeeds, for at most 30 s.
-wait_until() {
-  for _ in $(seq 300); do "$@" && return 0; sleep 0.1; done
-  return 1
-}
-
 # The session: a screen just wide enough for both windows side by side.
-export XDG_CONFIG_HOME=$work/config XDG_CACHE_HOME=$work/cache
-Xvfb -displayfd 3 -screen 0 1400x620x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-pids+=($!)
-for _ in $(seq 100); do grep -q . "$work/display" && break; sleep 0.1; done
-grep -q . "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=:$(head -1 "$work/display")
-openbox --sm-disable >"$work/openbox.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break; sleep 0.1; done
+source tests/e2e/session.sh
+start_x 1400x620x24
 # A quiet desktop behind the windows (display sets the root window's
 # background and answers 1 even then).
 convert -size 1400x620 gradient:'#5b7a99-#2c3e50' "$work/backdrop.png"
@@ -61,42 +34,28 @@ done
 cp "$build/bin/quimbly" "$work/prog/"
 printf '[WINDOWS]\nTOP=20\nLEFT=20\nHEIGHT=560\nWIDTH=700\n[DIRECTORY]\nDIRECTORY=%s\n' "$pics" >"$work/prog/STATE.INI"
 
-QT_QPA_PLATFORM=xcb "$work/prog/quimbly" >"$work/quimbly.log" 2>&1 &
-pids+=($!)
-main=
-for _ in $(seq 100); do
-  main=$(xdotool search --onlyvisible --name '^クインブリ$' 2>/dev/null | head -1 || true)
-  [ -n "$main" ] && break
-  sleep 0.1
-done
-[ -n "$main" ] || fail "the main window did not appear"
-sleep 0.5
+start_program "$work/prog/quimbly" || fail "the main window did not appear"
 
 # Every photo selected with the keyboard, as a user would, then the second
 # thumbnail opened and its window put beside the main window.
 xdotool windowactivate --sync "$main" >/dev/null 2>&1 || true
-read -r mx my mw mh < <(xwininfo -id "$main" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} /Width:/{w=$2} /Height:/{h=$2} END{print x, y, w, h}')
+read -r mx my mw mh < <(client_geometry "$main")
 strip_top=$((my + mh - 22 - 152))
 background=$(pixel $((mx + mw / 2)) $((strip_top + 60)))
 xdotool key Tab Tab Home shift+End
 # The fourth thumbnail, the last wholly in view, is drawn.
 thumbnails_drawn() { [ "$(pixel $((mx + 8 + 168 * 3 + 80)) $((strip_top + 8 + 60)))" != "$background" ]; }
-wait_until thumbnails_drawn || fail "the thumbnails were not drawn"
+wait_until 300 thumbnails_drawn || fail "the thumbnails were not drawn"
 xdotool mousemove $((mx + 176 + 80)) $((strip_top + 8 + 60)) click 1
-view=
-for _ in $(seq 100); do
-  view=$(xdotool search --onlyvisible --name "^$pics/" 2>/dev/null | head -1 || true)
-  [ -n "$view" ] && break
-  sleep 0.1
-done
-[ -n "$view" ] || fail "no picture window opened"
+view=$(wait_window "^$pics/") || fail "no picture window opened"
+view=$(head -1 <<<"$view")
 xdotool windowmove --sync "$view" 740 60 >/dev/null 2>&1 || true
 # The pointer out of the way, so that no tooltip covers a window.
 xdotool mousemove 1399 619
 sleep 1
-read -r vx vy vw vh < <(xwininfo -id "$view" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} /Width:/{w=$2} /Height:/{h=$2} END{print x, y, w, h}')
+read -r vx vy vw vh < <(client_geometry "$view")
 picture_shown() { [ "$(pixel $((vx + vw / 2)) $((vy + vh / 2)))" != "255,255,255" ]; }
-wait_until picture_shown || fail "the picture window shows no picture"
+wait_until 300 picture_shown || fail "the picture window shows no picture"
 sleep 1
 
 import -window root "$work/screen.png"

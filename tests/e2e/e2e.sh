@@ -8,93 +8,14 @@ set -euo pipefail
 bin_dir=$1
 shots=${2:-}
 build_dir=${3:-}
-work=$(mktemp -d)
-# Whatever falls back to the user's configuration or cache folder stays in the run.
-export XDG_CONFIG_HOME=$work/xdg-config
-export XDG_CACHE_HOME=$work/xdg-cache
-pids=()
-
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*" >&2
-  shot failure
-  echo "--- the program's output:"; tail -n 40 "$work/quimbly.log" 2>/dev/null || true
-  show_x_logs
-  exit 1
-}
-step() { echo "-- $*"; }
-
-# --- X server and window manager -------------------------------------------
-# Xvfb picks a free display itself (-displayfd), so parallel runs never race
-# for a number. A start that fails shows what the server and the window manager
-# printed and is tried once more.
-xlogs=$work/xlogs
-mkdir -p "$xlogs"
-
-start_x() {
-  local displayfile=$xlogs/display
-  : >"$displayfile"
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$displayfile" 2>"$xlogs/xvfb.log" &
-  xvfb=$!
-  pids+=($xvfb)
-  for _ in $(seq 600); do
-    grep -q . "$displayfile" && break
-    kill -0 "$xvfb" 2>/dev/null || break
-    sleep 0.1
-  done
-  grep -q . "$displayfile" || { echo "Xvfb did not report a display"; return 1; }
-  export DISPLAY=:$(head -1 "$displayfile")
-  openbox --sm-disable >"$xlogs/openbox.log" 2>&1 &
-  wm=$!
-  pids+=($wm)
-  for _ in $(seq 600); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && return 0
-    kill -0 "$wm" 2>/dev/null || break
-    sleep 0.1
-  done
-  echo "openbox did not start on $DISPLAY"
-  return 1
-}
-
-stop_x() {
-  kill "$wm" "$xvfb" 2>/dev/null || true
-  wait "$wm" "$xvfb" 2>/dev/null || true
-}
-
-show_x_logs() {
-  echo "--- Xvfb output:"; cat "$xlogs/xvfb.log" 2>/dev/null || true
-  echo "--- openbox output:"; cat "$xlogs/openbox.log" 2>/dev/null || true
-}
-
-wm= xvfb=
-if ! start_x; then
-  show_x_logs
-  stop_x
-  echo "trying once more"
-  start_x || { show_x_logs; exit 1; }
-fi
+source "$(dirname "$0")/session.sh"
+failure_details() { shot failure; }
+start_x
 
 shot() {
   [ -n "$shots" ] || return 0
   mkdir -p "$shots"
   import -window root "$shots/$1.png" 2>/dev/null || true
-}
-
-# Colour of one screen pixel as "R,G,B".
-pixel() {
-  import -window root "$work/screen.png" 2>/dev/null
-  convert "$work/screen.png" -format "%[fx:int(255*p{$1,$2}.r+0.5)],%[fx:int(255*p{$1,$2}.g+0.5)],%[fx:int(255*p{$1,$2}.b+0.5)]" info:-
-}
-
-# "X Y W H" of a window's client area in root coordinates.
-client_geometry() {
-  xwininfo -id "$1" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} /Width:/{w=$2} /Height:/{h=$2} END{print x, y, w, h}'
 }
 
 # Outer size including the window manager's frame, as "W H".
@@ -118,30 +39,9 @@ settled_outer_size() {  # ID W H
   echo "$size"
 }
 
-wait_window() {  # NAME-REGEX [COUNT [TENTHS OF A SECOND]] -> prints the window ids
-  local want=${2:-1} ids
-  for _ in $(seq "${3:-100}"); do
-    ids=$(xdotool search --onlyvisible --name "$1" 2>/dev/null || true)
-    if [ -n "$ids" ] && [ "$(wc -l <<<"$ids")" -ge "$want" ]; then echo "$ids"; return 0; fi
-    sleep 0.1
-  done
-  return 1
-}
-
 near() {  # "R,G,B" "R,G,B": each channel within 24
   IFS=, read -r a b c <<<"$1"; IFS=, read -r d e f <<<"$2"
   [ $(( (a-d)*(a-d) < 576 && (b-e)*(b-e) < 576 && (c-f)*(c-f) < 576 )) -eq 1 ]
-}
-
-# Ends the program by File > Exit with the keyboard; it must end within 5 s.
-quit_main() {  # WINDOW
-  xdotool windowactivate --sync "$1" >/dev/null 2>&1 || true
-  xdotool key alt+f
-  sleep 0.3
-  xdotool key x
-  for _ in $(seq 50); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
-  kill -0 "$app" 2>/dev/null && fail "program still running after File > Exit"
-  return 0
 }
 
 # --- program folder, pictures, state file ----------------------------------
@@ -157,12 +57,7 @@ convert -size 300x300 xc:'#10c020' BMP3:"$pics/c.bmp"
 printf '[WINDOWS]\nTOP=40\nLEFT=60\nHEIGHT=520\nWIDTH=720\n[DIRECTORY]\nDIRECTORY=%s\n' "$pics" > "$prog/STATE.INI"
 
 step "start the program"
-QT_QPA_PLATFORM=xcb "$prog/quimbly" >"$work/quimbly.log" 2>&1 &
-app=$!
-pids+=($app)
-main=$(wait_window '^クインブリ$') || fail "main window did not appear"
-main=$(head -1 <<<"$main")
-sleep 0.5
+start_program "$prog/quimbly" || fail "main window did not appear"
 read -r mx my mw mh < <(client_geometry "$main")
 read -r ow oh < <(settled_outer_size "$main" 720 520)
 echo "main window client $mx,$my ${mw}x$mh, outer ${ow}x$oh"
@@ -242,20 +137,6 @@ grep -qx "HEIGHT=520" "$prog/STATE.INI" || fail "HEIGHT not saved as read"
 grep -qx "LEFT=60" "$prog/STATE.INI" || fail "LEFT not saved as read"
 grep -qx "TOP=40" "$prog/STATE.INI" || fail "TOP not saved as read"
 # --- hostile state and help files ------------------------------------------
-# Starts the program and waits for its main window: sets app (the process)
-# and win (the window id).
-start_program() {
-  QT_QPA_PLATFORM=xcb "$prog/quimbly" >>"$work/quimbly.log" 2>&1 &
-  app=$!
-  pids+=($app)
-  for _ in $(seq 150); do
-    win=$(xdotool search --all --onlyvisible --pid "$app" --name '^クインブリ$' 2>/dev/null | head -1 || true)
-    [ -n "$win" ] && return 0
-    sleep 0.1
-  done
-  return 1
-}
-
 # Closes the window as the close box does; the program must end within 10 s.
 close_program() {
   xdotool windowactivate --sync "$1" >/dev/null 2>&1 || true
@@ -318,7 +199,7 @@ upright_soon() {  # WHAT BX BY BW BH FLAGS...: polls up to 10 s while decoding f
 }
 
 printf '[WINDOWS]\nTOP=40\nLEFT=60\nHEIGHT=520\nWIDTH=720\n[DIRECTORY]\nDIRECTORY=%s\n' "$orient" >"$prog/STATE.INI"
-start_program || fail "no main window for the orientations"; main=$win
+start_program "$prog/quimbly" || fail "no main window for the orientations"
 sleep 0.5
 read -r mx my mw mh < <(client_geometry "$main")
 strip_top=$((my + mh - 22 - 152))
@@ -379,7 +260,7 @@ close_program "$main" || fail "program did not end after the orientations"
 
 step "corrupt bounds: the window fits the screen, answers, and saves what it showed"
 printf '[WINDOWS]\nTOP=-100000\nLEFT=-100000\nHEIGHT=2147483647\nWIDTH=2147483647\n[DIRECTORY]\nDIRECTORY=%s\n' "$pics" >"$prog/STATE.INI"
-start_program || fail "no main window with corrupt bounds"; main=$win
+start_program "$prog/quimbly" || fail "no main window with corrupt bounds"
 sleep 0.5
 read -r mx my _ _ < <(client_geometry "$main")
 read -r ow oh < <(outer_size "$main")
@@ -396,14 +277,14 @@ cat "$prog/STATE.INI"
 step "STATE.INI that is a FIFO: the window still comes up, the FIFO stays"
 rm -f "$prog/STATE.INI"
 mkfifo "$prog/STATE.INI"
-start_program || fail "no main window with a FIFO as STATE.INI"; main=$win
+start_program "$prog/quimbly" || fail "no main window with a FIFO as STATE.INI"
 close_program "$main" || fail "program did not end"
 [ -p "$prog/STATE.INI" ] || fail "the FIFO was replaced"
 rm -f "$prog/STATE.INI"
 
 step "help viewer with a FIFO as help file: its window still comes up"
 mkfifo "$work/fifo.hlp"
-QT_QPA_PLATFORM=xcb "$prog/quimbly-help" "$work/fifo.hlp" --contents >>"$work/help.log" 2>&1 &
+"$prog/quimbly-help" "$work/fifo.hlp" --contents >>"$work/help.log" 2>&1 &
 helper=$!
 pids+=($helper)
 help_window=
@@ -419,7 +300,7 @@ step "save: one replacement, byte-order mark and foreign lines kept, stale tempo
 printf '\xef\xbb\xbf; mine\r\n[WINDOWS]\r\nTOP=40\r\nLEFT=60\r\nHEIGHT=520\r\nWIDTH=720\r\nCOLOUR=blue\r\n[DIRECTORY]\r\nDIRECTORY=%s\r\n' "$pics" >"$prog/STATE.INI"
 printf '[WINDOWS]\nTOP=half' >"$prog/.STATE.INI.aB3xYz"
 touch -d '2 minutes ago' "$prog/.STATE.INI.aB3xYz"
-start_program || fail "no main window"; main=$win
+start_program "$prog/quimbly" || fail "no main window"
 close_program "$main" || fail "program did not end"
 [ ! -e "$prog/.STATE.INI.aB3xYz" ] || fail "stale temporary file left"
 [ "$(ls -A "$prog" | grep -c '^\.STATE')" = 0 ] || fail "temporary files left: $(ls -A "$prog")"
@@ -428,8 +309,8 @@ head -c 3 "$prog/STATE.INI" | cmp -s - <(printf '\xef\xbb\xbf') || fail "byte-or
 grep -q '^COLOUR=blue' "$prog/STATE.INI" && grep -q '; mine' "$prog/STATE.INI" || fail "foreign lines lost"
 
 step "two copies closing together: the file holds one copy's values"
-start_program || fail "no first window"; main_a=$win app_a=$app
-start_program || fail "no second window"; main_b=$win app_b=$app
+start_program "$prog/quimbly" || fail "no first window"; main_a=$main app_a=$app
+start_program "$prog/quimbly" || fail "no second window"; main_b=$main app_b=$app
 xdotool windowmove --sync "$main_a" 100 100 >/dev/null 2>&1 || true
 xdotool windowmove --sync "$main_b" 300 250 >/dev/null 2>&1 || true
 sleep 0.5
@@ -449,7 +330,7 @@ IFS=, read -r left top <<<"$pair"
 step "STATE.INI made read-only by its user is not replaced"
 chmod 444 "$prog/STATE.INI"
 cp "$prog/STATE.INI" "$work/before.ini"
-start_program || fail "no main window"; main=$win
+start_program "$prog/quimbly" || fail "no main window"
 xdotool windowmove --sync "$main" 200 200 >/dev/null 2>&1 || true
 close_program "$main" || fail "program did not end"
 cmp -s "$prog/STATE.INI" "$work/before.ini" || fail "read-only STATE.INI was rewritten"
@@ -508,7 +389,7 @@ near "$t1" 16,192,32 || fail "second thumbnail shows $t1"
 near "$t2" 224,16,16 && fail "a third thumbnail was built"
 
 step "drag two files from another program onto the main window"
-QT_QPA_PLATFORM=xcb "$build_dir/tests/e2e_drag_source" "$pics/c.bmp" "$pics/a.bmp" >"$work/drag.out" 2>"$work/drag.err" &
+"$build_dir/tests/e2e_drag_source" "$pics/c.bmp" "$pics/a.bmp" >"$work/drag.out" 2>"$work/drag.err" &
 pids+=($!)
 source_window=$(wait_window '^drag-source$' 1 300) || { cat "$work/drag.err"; fail "no drag source window"; }
 read -r sx sy _ _ < <(client_geometry "$(head -1 <<<"$source_window")")

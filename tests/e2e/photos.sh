@@ -5,29 +5,11 @@
 # figure against djpeg -dct float decoding every file once, one after another.
 # Usage: photos.sh BIN_DIR MAKE_PHOTOS [COUNT]   (COUNT: 8 by default)
 set -euo pipefail
-if [ -z "${QUIMBLY_PHOTOS_IN_X:-}" ]; then
-  export QUIMBLY_PHOTOS_IN_X=1
-  exec xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" "$0" "$@"
-fi
 bin_dir=$1
 make_photos=$2
 count=${3:-8}
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
-now() { date +%s.%N; }
-since() { awk -v a="$(now)" -v b="$1" 'BEGIN { printf "%.2f", a - b }'; }
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
-
-openbox --sm-disable >/dev/null 2>&1 &
-pids+=($!)
-sleep 0.5
+source "$(dirname "$0")/session.sh"
+start_x
 
 # Colours of screen pixels ("X,Y" arguments), one "R,G,B" line each, from one screenshot.
 pixels() {
@@ -37,40 +19,12 @@ pixels() {
     convert "$work/screen.ppm" -format "%[fx:int(255*p{$p}.r+0.5)],%[fx:int(255*p{$p}.g+0.5)],%[fx:int(255*p{$p}.b+0.5)]\n" info:-
   done
 }
-wait_until() {  # SECONDS COMMAND...: runs COMMAND until it succeeds
-  local limit=$1; shift
-  local start; start=$(now)
-  until "$@"; do
-    awk -v t="$(since "$start")" -v l="$limit" 'BEGIN { exit !(t > l) }' && return 1
-    sleep 0.05
-  done
-}
 
-prog=$work/prog
-pics=$work/pictures
-mkdir -p "$prog" "$pics"
-cp "$bin_dir/quimbly" "$prog/"
-"$make_photos" "$pics" "$count" || fail "cannot make the photos"
-files_mib=$(du -m -c "$pics"/*.jpg | tail -1 | cut -f1)
-printf '[WINDOWS]\nTOP=0\nLEFT=0\nHEIGHT=600\nWIDTH=1000\n[DIRECTORY]\nDIRECTORY=%s\n' "$pics" > "$prog/STATE.INI"
+prepare_photos "$bin_dir" "$make_photos" "$count"
+time_djpeg
 
-start=$(now)
-for f in "$pics"/*.jpg; do djpeg -dct float -outfile /dev/null "$f"; done
-djpeg_s=$(since "$start")
-echo "djpeg -dct float, every file once: ${djpeg_s} s for $count photos of 4000 x 3000"
-
-QT_QPA_PLATFORM=xcb "$prog/quimbly" >"$work/quimbly.log" 2>&1 &
-app=$!
-pids+=($app)
-main=""
-for _ in $(seq 100); do
-  main=$(xdotool search --onlyvisible --name '^クインブリ$' 2>/dev/null | head -1 || true)
-  [ -n "$main" ] && break
-  sleep 0.1
-done
-[ -n "$main" ] || fail "main window did not appear"
-sleep 0.5
-read -r mx my mw mh < <(xwininfo -id "$main" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} /Width:/{w=$2} /Height:/{h=$2} END{print x, y, w, h}')
+start_program "$prog/quimbly" || fail "main window did not appear"
+read -r mx my mw mh < <(client_geometry "$main")
 rss_start=$(awk '/VmRSS/{print int($2/1024)}' /proc/$app/status)
 background=$(pixels "$((mx + mw - 4)),$((my + mh - 22 - 100))")
 
@@ -89,15 +43,17 @@ xdotool key Tab Tab Home shift+End
 pages=$(( (count + per_page - 1) / per_page ))
 for page in $(seq 1 "$pages"); do
   if [ "$page" -gt 1 ]; then
-    # A click in the scroll bar's trough, right of its handle: one page on.
-    xdotool mousemove $((mx + mw - 30)) $((strip_top + 152 - 8)) click 1
+    # A click in the trough just left of the scroll bar's right arrow, right
+    # of the handle until the end is near: one page on. (xdotool sleeps
+    # 100 ms after a click unless told otherwise.)
+    xdotool mousemove $((mx + mw - 18)) $((strip_top + 152 - 8)) click --delay 0 1
   fi
   [ "$page" -eq "$pages" ] && break
-  wait_until 120 page_drawn || fail "page $page of the strip not drawn"
+  wait_until 1200 page_drawn || fail "page $page of the strip not drawn"
 done
 # The last page, scrolled to the end: its last thumbnail ends at the right edge.
 last_drawn() { [ "$(pixels "$((mx + mw - 168 + 88)),$((strip_top + 8 + 60))")" != "$background" ]; }
-wait_until 120 last_drawn || fail "the last thumbnail was not drawn"
+wait_until 1200 last_drawn || fail "the last thumbnail was not drawn"
 strip_s=$(since "$step_start")
 rss_drawn=$(awk '/VmRSS/{print int($2/1024)}' /proc/$app/status)
 echo "select all, page through the strip: ${strip_s} s = $(ratio "$strip_s" "$djpeg_s") x djpeg"
@@ -106,14 +62,14 @@ echo "memory with every thumbnail drawn: +$((rss_drawn - rss_start - files_mib))
 step_start=$(now)
 xdotool key ctrl+o
 windows_open() { [ "$(xdotool search --onlyvisible --name "^$pics/" 2>/dev/null | wc -l)" -ge "$count" ]; }
-wait_until 120 windows_open || fail "open all did not open $count windows"
+wait_until 1200 windows_open || fail "open all did not open $count windows"
 # The window opened last is in front: its centre shows the picture once decoded.
 last=$(xdotool search --onlyvisible --name "^$pics/" | tail -1)
-read -r vx vy vw vh < <(xwininfo -id "$last" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} /Width:/{w=$2} /Height:/{h=$2} END{print x, y, w, h}')
+read -r vx vy vw vh < <(client_geometry "$last")
 picture_shown() { [ "$(pixels "$((vx + vw / 2)),$((vy + vh / 2))")" != "255,255,255" ]; }
-wait_until 120 picture_shown || fail "the front picture window shows no picture"
+wait_until 1200 picture_shown || fail "the front picture window shows no picture"
 # Let every other window's decoding finish too: the program is idle again.
-wait_until 120 bash -c "[ \"\$(awk '{print \$14 + \$15}' /proc/$app/stat)\" = \"\$(sleep 0.3; awk '{print \$14 + \$15}' /proc/$app/stat)\" ]" || true
+wait_until 1200 bash -c "[ \"\$(awk '{print \$14 + \$15}' /proc/$app/stat)\" = \"\$(sleep 0.3; awk '{print \$14 + \$15}' /proc/$app/stat)\" ]" || true
 open_s=$(since "$step_start")
 peak=$(awk '/VmHWM/{print int($2/1024)}' /proc/$app/status)
 echo "open all: ${open_s} s = $(ratio "$open_s" "$djpeg_s") x djpeg"
@@ -121,6 +77,6 @@ echo "peak memory: +$((peak - rss_start - files_mib)) MiB over the files' $files
 
 xdotool key ctrl+z
 closed() { [ "$(xdotool search --onlyvisible --name "^$pics/" 2>/dev/null | wc -l)" -eq 0 ]; }
-wait_until 30 closed || fail "close all left windows open"
+wait_until 300 closed || fail "close all left windows open"
 kill -0 "$app" 2>/dev/null || fail "the program ended"
 echo "photo scenario passed on $(nproc) cores"

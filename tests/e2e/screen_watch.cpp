@@ -2,10 +2,13 @@
 // started once, it answers commands read from standard input, one a line,
 // so that timing a step costs no program start-up and no screenshot file.
 //   pixel X,Y            prints the colour there as "R,G,B"
-//   drawn SECONDS R,G,B X,Y [X,Y ...]
+//   drawn SECONDS R,G,B X,Y [X,Y ...] [/ X,Y ...]
 //                        waits until none of the points shows colour R,G,B
-//                        (the background), looking every few milliseconds;
-//                        prints "ok" or, after SECONDS, "timeout"
+//                        (the background) and every point after "/" shows
+//                        it, looking every few milliseconds; prints "ok" or,
+//                        after SECONDS, "timeout". The points that must show
+//                        the background tell a new scene from an old one
+//                        whose pictures cover them.
 #include <QGuiApplication>
 #include <QElapsedTimer>
 #include <QImage>
@@ -15,6 +18,7 @@
 #include <QStringList>
 #include <QTextStream>
 #include <QThread>
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -38,15 +42,18 @@ QImage Grab(const QRect& area) {
         .convertToFormat(QImage::Format_RGB32);
 }
 
-bool NoneShows(const std::vector<QPoint>& points, QRgb background) {
+// Whether none of drawn shows the background and all of bare do.
+bool Shows(const std::vector<QPoint>& drawn, const std::vector<QPoint>& bare, QRgb background) {
     QRect area;
-    for (const QPoint& p : points)
-        area |= QRect(p, QSize(1, 1));
+    for (const auto* points : {&drawn, &bare})
+        for (const QPoint& p : *points)
+            area |= QRect(p, QSize(1, 1));
     const QImage shot = Grab(area);
-    for (const QPoint& p : points)
-        if ((shot.pixel(p - area.topLeft()) & 0xFFFFFF) == (background & 0xFFFFFF))
-            return false;
-    return true;
+    const auto isBackground = [&](const QPoint& p) {
+        return (shot.pixel(p - area.topLeft()) & 0xFFFFFF) == (background & 0xFFFFFF);
+    };
+    return std::none_of(drawn.begin(), drawn.end(), isBackground) &&
+           std::all_of(bare.begin(), bare.end(), isBackground);
 }
 
 }  // namespace
@@ -64,15 +71,20 @@ int main(int argc, char** argv) {
         } else if (words.size() >= 4 && words[0] == QStringLiteral("drawn")) {
             const qint64 limitMs = static_cast<qint64>(words[1].toDouble() * 1000);
             const QRgb background = ParseColour(words[2]);
-            std::vector<QPoint> points;
-            for (qsizetype i = 3; i < words.size(); ++i)
-                points.push_back(ParsePoint(words[i]));
+            std::vector<QPoint> drawn, bare;
+            std::vector<QPoint>* points = &drawn;
+            for (qsizetype i = 3; i < words.size(); ++i) {
+                if (words[i] == QStringLiteral("/"))
+                    points = &bare;
+                else
+                    points->push_back(ParsePoint(words[i]));
+            }
             QElapsedTimer timer;
             timer.start();
-            bool drawn = false;
-            while (!(drawn = NoneShows(points, background)) && timer.elapsed() < limitMs)
+            bool shown = false;
+            while (!(shown = Shows(drawn, bare, background)) && timer.elapsed() < limitMs)
                 QThread::msleep(3);
-            std::puts(drawn ? "ok" : "timeout");
+            std::puts(shown ? "ok" : "timeout");
         } else {
             std::puts("?");
         }

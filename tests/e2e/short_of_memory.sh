@@ -7,10 +7,6 @@
 # Usage: short_of_memory.sh BIN_DIR MAKE_PHOTOS REFUSE_MEMORY_SO [MIB...]
 #   (MIB: the smallest refused allocation in MiB, one run each; 16 and 1 by default)
 set -euo pipefail
-if [ -z "${QUIMBLY_SHORT_IN_X:-}" ]; then
-  export QUIMBLY_SHORT_IN_X=1
-  exec xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" "$0" "$@"
-fi
 bin_dir=$1
 make_photos=$2
 refuse=$3
@@ -18,38 +14,12 @@ shift 3
 limits=("$@")
 [ ${#limits[@]} -gt 0 ] || limits=(16 1)
 count=12
-work=$(mktemp -d)
-export XDG_CONFIG_HOME=$work/xdg-config
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-  echo "FAIL: $*" >&2
-  echo "--- the program's output:"; tail -n 20 "$work/quimbly.log" 2>/dev/null || true
-  exit 1
-}
-step() { echo "-- $*"; }
+source "$(dirname "$0")/session.sh"
+start_x
 
-openbox --sm-disable >/dev/null 2>&1 &
-pids+=($!)
-sleep 0.5
-
-wait_until() {  # TENTHS COMMAND...: runs COMMAND until it succeeds, at most TENTHS tenths of a second
-  local limit=$1; shift
-  for _ in $(seq "$limit"); do
-    "$@" && return 0
-    sleep 0.1
-  done
-  return 1
-}
 picture_windows() { xdotool search --onlyvisible --name "^$pics/" 2>/dev/null | wc -l; }
 at_least_windows() { [ "$(picture_windows)" -ge "$1" ]; }
 at_most_windows() { [ "$(picture_windows)" -le "$1" ]; }
-ended() { ! kill -0 "$app" 2>/dev/null; }
 alive() { kill -0 "$app" 2>/dev/null || fail "the program ended"; }
 # The program answers: its main window takes the focus and a key it ignores.
 answers() {
@@ -58,27 +28,14 @@ answers() {
   xdotool key --window "$main" shift >/dev/null 2>&1 || fail "the main window takes no key"
 }
 
-prog=$work/prog
-pics=$work/pictures
-mkdir -p "$prog" "$pics"
-cp "$bin_dir/quimbly" "$prog/"
-"$make_photos" "$pics" "$count" || fail "cannot make the photos"
+prepare_photos "$bin_dir" "$make_photos" "$count"
 
 for mib in "${limits[@]}"; do
   echo "== allocations of $mib MiB or more refused on the workers, $count photos of 4000 x 3000"
-  printf '[WINDOWS]\nTOP=0\nLEFT=0\nHEIGHT=600\nWIDTH=1000\n[DIRECTORY]\nDIRECTORY=%s\n' "$pics" > "$prog/STATE.INI"
-  LD_PRELOAD=$refuse REFUSE_MEMORY_MIB=$mib QT_LOGGING_RULES=quimbly.errors=true QT_QPA_PLATFORM=xcb \
-    "$prog/quimbly" >"$work/quimbly.log" 2>&1 &
-  app=$!
-  pids+=($app)
-  main=""
-  for _ in $(seq 100); do
-    main=$(xdotool search --onlyvisible --name '^クインブリ$' 2>/dev/null | head -1 || true)
-    [ -n "$main" ] && break
-    sleep 0.1
-  done
-  [ -n "$main" ] || fail "main window did not appear"
-  sleep 0.5
+  write_photo_state
+  : >"$work/quimbly.log"
+  start_program env LD_PRELOAD="$refuse" REFUSE_MEMORY_MIB="$mib" QT_LOGGING_RULES=quimbly.errors=true \
+    "$prog/quimbly" || fail "main window did not appear"
 
   step "select all"
   xdotool windowactivate --sync "$main" >/dev/null 2>&1 || true
@@ -111,11 +68,7 @@ for mib in "${limits[@]}"; do
   wait_until 300 at_most_windows "$count" || fail "the slide show did not close"
 
   step "File > Exit"
-  xdotool windowactivate --sync "$main" >/dev/null 2>&1 || true
-  xdotool key alt+f
-  sleep 0.3
-  xdotool key x
-  wait_until 300 ended || fail "program still running after File > Exit"
+  quit_main "$main"
   status=0
   wait "$app" || status=$?
   [ "$status" -eq 0 ] || fail "the program ended with status $status"
