@@ -288,6 +288,45 @@ TEST_F(ThumbnailStripTest, ThumbnailsScrolledOutOfViewDropTheirPendingDecoding) 
     EXPECT_TRUE(Decoded(frmMain->imgThumb[39]));
 }
 
+TEST_F(ThumbnailStripTest, ThePageBeyondTheViewIsDecodedBeforeItIsTurnedTo) {
+    ASSERT_TRUE(WriteTestFile(PathOf("j000.jpg"), EncodeTestJpeg({.width = 800, .height = 600})));
+    for (int i = 1; i < 40; ++i)
+        ASSERT_TRUE(QFile::copy(PathOf("j000.jpg"), PathOf(QStringLiteral("j%1.jpg").arg(i, 3, 10, QChar(u'0')))));
+    StartInFolder();
+    ClickEntry(0);
+    QTest::keyClick(frmMain->lstFile, Qt::Key_End, Qt::ShiftModifier);
+    ASSERT_EQ(frmMain->intThumbCount, 40);
+    QScrollArea* strip = frmMain->scbGrh;
+    const int page = strip->viewport()->width();
+    const auto within = [&](int i, int from, int to) {
+        const QRect box = frmMain->imgThumb[i]->geometry();
+        return box.right() >= from && box.left() < to;
+    };
+    const std::uint64_t before = TDecodeScheduler::Instance().Started();
+    ASSERT_TRUE(SettleDecoding());
+    int asked = 0;
+    for (int i = 0; i < 40; ++i)
+        asked += within(i, 0, 2 * page) ? 1 : 0;
+    ASSERT_LT(asked, 40) << "the strip must be longer than two pages";
+    EXPECT_LE(TDecodeScheduler::Instance().Started() - before, static_cast<std::uint64_t>(asked))
+        << "only the page in view and the one after it";
+
+    strip->horizontalScrollBar()->setValue(page);
+    for (int i = 0; i < 40; ++i) {
+        if (within(i, 2 * page, 3 * page) && !within(i, 0, 2 * page)) {
+            EXPECT_TRUE(frmMain->imgThumb[i]->DecodingPending()) << i << ": the next page is asked for at once";
+        } else if (!within(i, 0, 3 * page)) {
+            EXPECT_FALSE(frmMain->imgThumb[i]->DecodingPending()) << i;
+        }
+    }
+    strip->viewport()->grab();  // one paint, no waiting
+    for (int i = 0; i < 40; ++i) {
+        if (within(i, page, 2 * page)) {
+            EXPECT_TRUE(Decoded(frmMain->imgThumb[i])) << i << ": drawn with the turn of the page";
+        }
+    }
+}
+
 TEST_F(ThumbnailStripTest, ARebuildCancelsTheDecodingOfTinyFilesClaimingHugeSizes) {
     const QByteArray tiny = ClaimJpegSize(EncodeTestJpeg({.width = 16, .height = 16}), 18000, 18000);
     for (int i = 0; i < 4; ++i)
