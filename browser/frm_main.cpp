@@ -2,7 +2,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QCoreApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QLineEdit>
@@ -16,6 +15,7 @@
 
 #include "about/frm_about.h"
 #include "browser/path_opening.h"
+#include "picture/file_names.h"
 #include "resources/glyphs.h"
 #include "slideshow/frm_slide.h"
 #include "toolkit/accessible.h"
@@ -233,7 +233,7 @@ void TfrmMain::FormCreate() {
     Application->OnException = [this](QObject* sender, const Exception& error) { IgnoreException(sender, error); };
     intThumbCount = 0;
     intViewCount = 0;
-    strAppDir = site_.programFolder.isEmpty() ? QCoreApplication::applicationDirPath() : site_.programFolder;
+    strAppDir = site_.programFolder.isEmpty() ? ProgramFolder() : site_.programFolder;
     if (!strAppDir.endsWith(u'/'))
         strAppDir += u'/';
     Application->HelpFile = strAppDir + HelpFileName.toString();

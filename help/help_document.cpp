@@ -9,6 +9,8 @@
 #include <QSet>
 #include <QStringDecoder>
 
+#include "picture/file_names.h"
+
 namespace {
 
 const QString kSignature = QStringLiteral("QUIMBLY-HELP 1");
@@ -50,7 +52,7 @@ bool THelpDocument::Fail(int lineNumber, const QString& why) {
 bool THelpDocument::Load(const QString& path) {
     // Only a regular file is a help file: opened without blocking and checked
     // first, so that a FIFO or a device in its place cannot hang the viewer.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = ::open(EncodeFileName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     struct stat st {};
     if (fd < 0 && errno == ENOENT)
         return Fail(0, QStringLiteral("ヘルプ ファイル「%1」が見つかりません。").arg(path));

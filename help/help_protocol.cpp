@@ -2,10 +2,11 @@
 
 #include <QCryptographicHash>
 #include <QElapsedTimer>
-#include <QFileInfo>
 #include <QLocalSocket>
 #include <QRegularExpression>
 #include <unistd.h>
+
+#include "picture/file_names.h"
 
 namespace {
 
@@ -48,7 +49,7 @@ std::optional<THelpCommandLine> ParseHelpCommandLine(const QStringList& argument
     THelpCommandLine commandLine;
     if (arguments.size() < 2 || arguments[1].isEmpty() || arguments[1].startsWith(QStringLiteral("--")))
         return std::nullopt;
-    commandLine.helpFile = QFileInfo(arguments[1]).absoluteFilePath();
+    commandLine.helpFile = AbsoluteFileName(arguments[1]);
     if (arguments.size() == 2)
         return commandLine;
     const QString option = arguments[2];
@@ -68,7 +69,7 @@ std::optional<THelpCommandLine> ParseHelpCommandLine(const QStringList& argument
 }
 
 QString HelpServerName(const QString& helpFile) {
-    const QByteArray path = QFileInfo(helpFile).absoluteFilePath().toUtf8();
+    const QByteArray path = EncodeFileName(AbsoluteFileName(helpFile));
     const QByteArray digest = QCryptographicHash::hash(path, QCryptographicHash::Sha1).toHex().left(16);
     return QStringLiteral("quimbly-help-%1-%2").arg(::getuid()).arg(QString::fromLatin1(digest));
 }

@@ -10,12 +10,18 @@
 #include "help/help_protocol.h"
 #include "help/help_server.h"
 #include "help/help_window.h"
+#include "picture/file_names.h"
 #include "toolkit/display_check.h"
 
 int main(int argc, char** argv) {
     ExitCleanlyWithoutDisplay(argv[0]);
     QApplication app(argc, argv);
-    const auto commandLine = ParseHelpCommandLine(QApplication::arguments());
+    // The arguments by their bytes: a help file in a folder whose name is not
+    // UTF-8 keeps its name.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << DecodeFileName(QByteArray(argv[i]));
+    const auto commandLine = ParseHelpCommandLine(arguments);
     if (!commandLine) {
         std::fputs("usage: quimbly-help FILE [--contents | --finder | --context N]\n", stderr);
         return 2;

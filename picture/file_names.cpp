@@ -1,6 +1,8 @@
 #include "picture/file_names.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <climits>
 #include <cstdlib>
 #include <memory>
 #include <sys/stat.h>
@@ -125,6 +127,15 @@ QString CanonicalFileName(const QString& name) {
 QString CurrentFolderName() {
     const std::unique_ptr<char, decltype(&std::free)> folder(::getcwd(nullptr, 0), &std::free);
     return folder ? DecodeFileName(QByteArray(folder.get())) : QString();
+}
+
+QString ProgramFolder() {
+    QByteArray path(PATH_MAX, '\0');
+    const ssize_t length = ::readlink("/proc/self/exe", path.data(), static_cast<std::size_t>(path.size()));
+    if (length <= 0 || length >= path.size())
+        return QCoreApplication::applicationDirPath();
+    path.truncate(length);
+    return ParentFolder(DecodeFileName(path));
 }
 
 QString ParentFolder(const QString& name) {

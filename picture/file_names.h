@@ -27,6 +27,9 @@ bool FolderExists(const QString& name);
 QString CanonicalFileName(const QString& name);
 // The process's current folder; empty when it cannot be had.
 QString CurrentFolderName();
+// The folder holding the running program, by its bytes (Qt's own answer
+// when the kernel does not tell).
+QString ProgramFolder();
 // The folder holding the absolute name name ("/" for a name in the root).
 QString ParentFolder(const QString& name);
 // name made absolute against the process's current folder, "." and ".."

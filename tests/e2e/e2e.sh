@@ -296,6 +296,20 @@ done
 [ -n "$help_window" ] || fail "no help window with a FIFO as help file"
 kill "$helper"
 
+step "a program folder whose name is not UTF-8: its STATE.INI is read and F1 shows its help"
+odd=$work/$(printf '\x83\x76\x83\x8d\x83\x4f\x83\x89\x83\x80')  # プログラム in Shift_JIS
+mkdir "$odd"
+cp "$prog/quimbly" "$prog/quimbly-help" "$prog/Quimbly.hlp" "$odd/"
+printf '[WINDOWS]\nTOP=40\nLEFT=60\nHEIGHT=520\nWIDTH=720\n[DIRECTORY]\nDIRECTORY=%s\n' "$pics" >"$odd/STATE.INI"
+start_program "$odd/quimbly" || fail "no main window from a folder whose name is not UTF-8"
+read -r ow oh < <(settled_outer_size "$main" 720 520)
+[ "$ow" = 720 ] && [ "$oh" = 520 ] || fail "its STATE.INI was not read: outer size ${ow}x$oh"
+xdotool windowactivate --sync "$main" key F1 >/dev/null 2>&1 || true
+help_window=$(wait_window '^クインブリ ヘルプ$' 1 150) || fail "F1 showed no help from that folder"
+xdotool windowclose "$(head -1 <<<"$help_window")" >/dev/null 2>&1 || true
+quit_main "$main"
+rm -rf "$odd"
+
 step "save: one replacement, byte-order mark and foreign lines kept, stale temporaries removed"
 printf '\xef\xbb\xbf; mine\r\n[WINDOWS]\r\nTOP=40\r\nLEFT=60\r\nHEIGHT=520\r\nWIDTH=720\r\nCOLOUR=blue\r\n[DIRECTORY]\r\nDIRECTORY=%s\r\n' "$pics" >"$prog/STATE.INI"
 printf '[WINDOWS]\nTOP=half' >"$prog/.STATE.INI.aB3xYz"

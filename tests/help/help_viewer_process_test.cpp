@@ -9,10 +9,12 @@
 #include <QJsonObject>
 #include <QSignalSpy>
 #include <QThread>
+#include <filesystem>
 #include <functional>
 #include <sys/stat.h>
 
 #include "help/help_protocol.h"
+#include "picture/file_names.h"
 #include "tests/help/help_fixture.h"
 #include "tests/support/error_log_recorder.h"
 #include "toolkit/application.h"
@@ -28,13 +30,16 @@ protected:
         AskHelpViewer(HelpPath(), "quit", 2000);
     }
 
-    // Polls the running viewer's state until it satisfies done.
-    QJsonObject WaitForState(const std::function<bool(const QJsonObject&)>& done) const {
+    // Polls the state of the viewer running for helpFile (the fixture's by
+    // default) until it satisfies done.
+    QJsonObject WaitForState(const std::function<bool(const QJsonObject&)>& done, QString helpFile = {}) const {
+        if (helpFile.isEmpty())
+            helpFile = HelpPath();
         QElapsedTimer clock;
         clock.start();
         QJsonObject state;
         while (clock.elapsed() < 15000) {
-            if (const auto answer = AskHelpViewer(HelpPath(), "state", 2000)) {
+            if (const auto answer = AskHelpViewer(helpFile, "state", 2000)) {
                 state = QJsonDocument::fromJson(answer->toUtf8()).object();
                 if (done(state))
                     return state;
@@ -111,6 +116,23 @@ TEST_F(HelpViewerProcessTest, MissingOrSpecialHelpFileIsReportedInsideTheViewer)
         EXPECT_TRUE(state["error"].toString().contains(HelpPath()));
         AskHelpViewer(HelpPath(), "quit", 2000);
     }
+}
+
+// The program and its help file installed in a folder whose name is not UTF-8
+// (Shift_JIS): the viewer starts, finds the file and serves the request, each
+// name taken by its bytes.
+TEST_F(HelpViewerProcessTest, ViewerAndHelpFileInAFolderWhoseNameIsNotUtf8) {
+    const QByteArray folder = EncodeFileName(dir_.path()) + "/\x83\x77\x83\x8b\x83\x76";  // ヘルプ
+    ASSERT_EQ(::mkdir(folder.constData(), 0700), 0);
+    std::filesystem::copy_file(EncodeFileName(kViewer).toStdString(), (folder + "/quimbly-help").toStdString());
+    std::filesystem::copy_file(EncodeFileName(HelpPath()).toStdString(), (folder + "/Quimbly.hlp").toStdString());
+    const QString helpFile = DecodeFileName(folder + "/Quimbly.hlp");
+
+    SendHelpRequest(DecodeFileName(folder + "/quimbly-help"), helpFile, HELP_CONTEXT, 2);
+    const QJsonObject state = WaitForState(Showing("topic", "slide"), helpFile);
+    EXPECT_EQ(state["title"].toString(), "スライドショー");
+    AskHelpViewer(helpFile, "quit", 2000);
+    std::filesystem::remove_all(folder.toStdString());  // QTemporaryDir cannot name it
 }
 
 // Nothing raised, no message box, no error traced: the request just goes nowhere.
