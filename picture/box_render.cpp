@@ -23,6 +23,24 @@ void TBoxRender::Reset() {
 
 namespace {
 
+// Where the picture sits in a box, what of it the box shows, and that part
+// within the scaled picture.
+struct TBoxPart {
+    QRect placement;
+    QRect visible;  // in the box
+    QRect part;     // in the scaled picture
+};
+
+TBoxPart PartInBox(const TPicture& picture, QSize boxSize, TPlacementFlags flags) {
+    const QRect placement = PlacementRect(picture.Width(), picture.Height(), boxSize.width(), boxSize.height(), flags);
+    const QRect visible = placement.intersected(QRect(QPoint(0, 0), boxSize));
+    return {placement, visible, visible.translated(-placement.topLeft())};
+}
+
+TThumbnailShape ThumbnailShapeOf(QSize boxSize, const TBoxPart& box, qreal devicePixelRatio) {
+    return {boxSize, box.placement.size(), box.part, devicePixelRatio, JPEGPixelFormat()};
+}
+
 std::uint64_t FullBytes(const TJPEGImage& jpeg) {
     return std::uint64_t{TBitmapImage::RowSize(jpeg.Width(), 24)} * static_cast<std::uint64_t>(std::max(jpeg.Height(), 0));
 }
@@ -49,15 +67,13 @@ void TBoxRender::Ask(const TPicture& picture, QSize boxSize, TPlacementFlags fla
     const auto* jpeg = dynamic_cast<const TJPEGImage*>(picture.Graphic());
     if (!jpeg || hasRendered_ || arrived_)
         return;
-    const QRect placement = PlacementRect(picture.Width(), picture.Height(), boxSize.width(), boxSize.height(), flags);
-    const QRect visible = placement.intersected(QRect(QPoint(0, 0), boxSize));
-    if (visible.isEmpty())
+    const TBoxPart box = PartInBox(picture, boxSize, flags);
+    if (box.visible.isEmpty())
         return;
-    const QRect part = visible.translated(-placement.topLeft());
-    const TThumbnailShape thumbnail{boxSize, placement.size(), part, devicePixelRatio, JPEGPixelFormat()};
+    const TThumbnailShape thumbnail = ThumbnailShapeOf(boxSize, box, devicePixelRatio);
     if (!ticket_ && KeptThumbnail(*jpeg->Data(), thumbnail))
         return;  // the paint finds it at once
-    Request(*jpeg, placement, part, TBoxUse::Thumbnail, urgency, thumbnail);
+    Request(*jpeg, box.placement, box.part, TBoxUse::Thumbnail, urgency, thumbnail);
 }
 
 void TBoxRender::Paint(QPainter& painter, TPicture& picture, QSize boxSize, TPlacementFlags flags,
@@ -67,18 +83,15 @@ void TBoxRender::Paint(QPainter& painter, TPicture& picture, QSize boxSize, TPla
         PaintPictureBox(painter, picture, boxSize, flags, area);
         return;
     }
-    const QRect box(QPoint(0, 0), boxSize);
-    const QRect placement = PlacementRect(picture.Width(), picture.Height(), boxSize.width(), boxSize.height(), flags);
-    const QRect visible = placement.intersected(box);
-    const bool current = hasRendered_ && renderedPlacement_ == placement && renderedVisible_ == visible;
+    const TBoxPart box = PartInBox(picture, boxSize, flags);
+    const bool current = hasRendered_ && renderedPlacement_ == box.placement && renderedVisible_ == box.visible;
     std::optional<TThumbnailShape> thumbnail;
     if (use == TBoxUse::Thumbnail)
-        thumbnail = TThumbnailShape{boxSize, placement.size(), visible.translated(-placement.topLeft()),
-                                    painter.device()->devicePixelRatioF(), JPEGPixelFormat()};
-    if (!current && !Obtain(*jpeg, placement, visible, use, urgency, thumbnail))
+        thumbnail = ThumbnailShapeOf(boxSize, box, painter.device()->devicePixelRatioF());
+    if (!current && !Obtain(*jpeg, box.placement, box.visible, use, urgency, thumbnail))
         return;
     if (!rendered_.isNull())
-        DrawWithinArea(painter, area, rendered_, visible);
+        DrawWithinArea(painter, area, rendered_, box.visible);
 }
 
 void TBoxRender::PaintNow(QPainter& painter, TPicture& picture, QSize boxSize, TPlacementFlags flags,

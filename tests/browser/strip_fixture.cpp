@@ -1,6 +1,7 @@
 #include "tests/browser/strip_fixture.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QScrollArea>
 #include <QStatusBar>
 #include <QTest>
@@ -8,6 +9,7 @@
 
 #include "browser/frm_main.h"
 #include "tests/support/bmp_fixtures.h"
+#include "tests/support/jpeg_fixtures.h"
 #include "toolkit/directory_list_box.h"
 #include "toolkit/file_list_box.h"
 #include "toolkit/image.h"
@@ -33,6 +35,12 @@ void StripFixture::WriteBmps(int count, int width, int height) const {
     const QByteArray bytes = bmp::Bmp24(Solid(width, height, qRgb(0, 128, 255)));
     for (int i = 0; i < count; ++i)
         ASSERT_TRUE(bmp::WriteFile(PathOf(NumberedName(i)), bytes));
+}
+
+void StripFixture::WriteJpegCopies(int count, int width, int height) const {
+    ASSERT_TRUE(WriteTestFile(PathOf("j000.jpg"), EncodeTestJpeg({.width = width, .height = height})));
+    for (int i = 1; i < count; ++i)
+        ASSERT_TRUE(QFile::copy(PathOf("j000.jpg"), PathOf(QStringLiteral("j%1.jpg").arg(i, 3, 10, QChar(u'0')))));
 }
 
 void StripFixture::StartInFolder() {

@@ -23,6 +23,9 @@ protected:
     void WriteBmp(const QString& name, const QImage& image) const;
     // p000.bmp, p001.bmp, ... small bitmaps, listed in this order.
     void WriteBmps(int count, int width = 4, int height = 3) const;
+    // count files j000.jpg, j001.jpg, ...: copies of one test JPEG, each a
+    // file of its own.
+    void WriteJpegCopies(int count, int width, int height) const;
     static QString NumberedName(int index);
 
     // Starts the program showing Folder() in the file list; the main window is

@@ -216,9 +216,7 @@ void DrawStrip(QScrollArea& strip) {
 }  // namespace
 
 TEST_F(ThumbnailStripTest, JpegThumbnailsAreDecodedOnlyWhenDrawn) {
-    ASSERT_TRUE(WriteTestFile(PathOf("j000.jpg"), EncodeTestJpeg({.width = 2000, .height = 1500})));
-    for (int i = 1; i < 300; ++i)
-        ASSERT_TRUE(QFile::copy(PathOf("j000.jpg"), PathOf(QStringLiteral("j%1.jpg").arg(i, 3, 10, QChar(u'0')))));
+    WriteJpegCopies(300, 2000, 1500);
     StartInFolder();
     ClickEntry(0);
     // When the limit message comes up the strip is built but nothing has been drawn yet.
@@ -264,12 +262,9 @@ TEST_F(ThumbnailStripTest, JpegThumbnailsAreDecodedOnlyWhenDrawn) {
 }
 
 TEST_F(ThumbnailStripTest, ThumbnailsScrolledOutOfViewDropTheirPendingDecoding) {
-    ASSERT_TRUE(WriteTestFile(PathOf("j000.jpg"), EncodeTestJpeg({.width = 800, .height = 600})));
-    for (int i = 1; i < 40; ++i)
-        ASSERT_TRUE(QFile::copy(PathOf("j000.jpg"), PathOf(QStringLiteral("j%1.jpg").arg(i, 3, 10, QChar(u'0')))));
+    WriteJpegCopies(40, 800, 600);
     StartInFolder();
-    ClickEntry(0);
-    QTest::keyClick(frmMain->lstFile, Qt::Key_End, Qt::ShiftModifier);
+    SelectAll();
     ASSERT_EQ(frmMain->intThumbCount, 40);
     QScrollArea* strip = frmMain->scbGrh;
     strip->viewport()->grab();  // asks; nothing can have arrived before the event loop turns
@@ -289,12 +284,9 @@ TEST_F(ThumbnailStripTest, ThumbnailsScrolledOutOfViewDropTheirPendingDecoding) 
 }
 
 TEST_F(ThumbnailStripTest, ThePageBeyondTheViewIsDecodedBeforeItIsTurnedTo) {
-    ASSERT_TRUE(WriteTestFile(PathOf("j000.jpg"), EncodeTestJpeg({.width = 800, .height = 600})));
-    for (int i = 1; i < 40; ++i)
-        ASSERT_TRUE(QFile::copy(PathOf("j000.jpg"), PathOf(QStringLiteral("j%1.jpg").arg(i, 3, 10, QChar(u'0')))));
+    WriteJpegCopies(40, 800, 600);
     StartInFolder();
-    ClickEntry(0);
-    QTest::keyClick(frmMain->lstFile, Qt::Key_End, Qt::ShiftModifier);
+    SelectAll();
     ASSERT_EQ(frmMain->intThumbCount, 40);
     QScrollArea* strip = frmMain->scbGrh;
     const int page = strip->viewport()->width();

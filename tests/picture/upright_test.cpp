@@ -132,28 +132,19 @@ struct Kind {
     double keepFraction = 1.0;
 };
 
-TestJpegOptions Options(int width, int height, void (*adjust)(TestJpegOptions&) = nullptr) {
-    TestJpegOptions o;
-    o.width = width;
-    o.height = height;
-    if (adjust)
-        adjust(o);
-    return o;
-}
-
 std::vector<Kind> Kinds() {
     const auto colour = TJPEGPixelFormat::jf24Bit;
     return {
-        {"sampled_420", Options(203, 151), colour},
-        {"sampled_422", Options(190, 97, [](TestJpegOptions& o) { o.lumaV = 1; }), colour},
-        {"sampled_444", Options(77, 121, [](TestJpegOptions& o) { o.lumaH = o.lumaV = 1; }), colour},
-        {"progressive", Options(161, 121, [](TestJpegOptions& o) { o.progressive = true; }), colour},
-        {"greyscale", Options(131, 97, [](TestJpegOptions& o) { o.colour = TestJpegColour::Grey; }), colour},
-        {"forced_8bit", Options(143, 89), TJPEGPixelFormat::jf8Bit},
-        {"truncated", Options(240, 181), colour, 0.6},
-        {"truncated_progressive", Options(180, 240, [](TestJpegOptions& o) { o.progressive = true; }), colour, 0.7},
+        {"sampled_420", {.width = 203, .height = 151}, colour},
+        {"sampled_422", {.width = 190, .height = 97, .lumaV = 1}, colour},
+        {"sampled_444", {.width = 77, .height = 121, .lumaH = 1, .lumaV = 1}, colour},
+        {"progressive", {.width = 161, .height = 121, .progressive = true}, colour},
+        {"greyscale", {.width = 131, .height = 97, .colour = TestJpegColour::Grey}, colour},
+        {"forced_8bit", {.width = 143, .height = 89}, TJPEGPixelFormat::jf8Bit},
+        {"truncated", {.width = 240, .height = 181}, colour, 0.6},
+        {"truncated_progressive", {.width = 180, .height = 240, .progressive = true}, colour, 0.7},
         // Thumbnails of large pictures skip most rows.
-        {"large", Options(1203, 901), colour},
+        {"large", {.width = 1203, .height = 901}, colour},
     };
 }
 
