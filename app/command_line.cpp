@@ -4,7 +4,7 @@
 #include <cstring>
 #include <ostream>
 
-#include "picture/file_names.h"
+#include "base/file_names.h"
 
 namespace {
 

@@ -4,6 +4,7 @@
 #include "app/command_line.h"
 #include "app/startup.h"
 #include "browser/frm_main.h"
+#include "engine/picture_engine.h"
 #include "toolkit/application.h"
 #include "toolkit/display_check.h"
 
@@ -19,10 +20,16 @@ int main(int argc, char** argv) {
     TGuardedApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
     TApplication application;
-    StartUp();
+    // Start-up: the engine first (its workers start), then the windows that
+    // show pictures through it.
+    TPictureEngine engine;
+    StartUp(engine);
     Guard(frmMain, [&] { frmMain->OpenPaths(paths); });
     frmMain->show();
     const int status = app.exec();
+    // Shutdown, in reverse: the windows (with every picture box), then the
+    // engine (~TPictureEngine: its workers stopped and joined before its
+    // caches go), then the application object.
     ShutDown();
     return status;
 }

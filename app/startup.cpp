@@ -12,17 +12,16 @@
 #include "toolkit/application.h"
 #include "toolkit/create_form.h"
 
-void StartUp(TStartUpSite site) {
+void StartUp(TPictureEngine& engine, TStartUpSite site) {
     ReadJPEGPixelFormatFromScreen();
     Application->Title = QStringLiteral("クインブリ");
-    Application->HelpFile = HelpFileName.toString();
     QApplication::setWindowIcon(AppIcon());
     TProgramSite mainSite{
         site.programFolder,
         [](TfrmMain& form) { RestoreState(form); },
         [writer = std::move(site.stateWriter)](TfrmMain& form) { SaveState(form, writer); },
     };
-    CreateForm(frmMain, std::move(mainSite));
+    CreateForm(frmMain, engine, std::move(mainSite));
     CreateForm(frmAbout);
     CreateForm(frmSlide, frmMain->Strip);
     CreateForm(frmTime);

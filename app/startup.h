@@ -12,9 +12,12 @@ struct TStartUpSite {
     TIniFile::TContentsWriter stateWriter;  // empty: straight into the file
 };
 
-// Sets title and help file name and creates frmMain, frmAbout, frmSlide and
-// frmTime in this order; the main window keeps its state in STATE.INI.
-void StartUp(TStartUpSite site = {});
+class TPictureEngine;
+
+// Sets the title and creates frmMain (which sets the help file), frmAbout,
+// frmSlide and frmTime in this order; the main window keeps its state in
+// STATE.INI. The windows show pictures through engine, which outlives them.
+void StartUp(TPictureEngine& engine, TStartUpSite site = {});
 
 // Hides every window at once, then destroys the four windows in reverse order.
 void ShutDown();

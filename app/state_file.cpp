@@ -6,7 +6,7 @@
 #include "app/desktop_bounds.h"
 #include "app/state_location.h"
 #include "browser/frm_main.h"
-#include "picture/file_names.h"
+#include "base/file_names.h"
 #include "toolkit/directory_list_box.h"
 #include "toolkit/ini_file.h"
 

@@ -5,7 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "picture/file_names.h"
+#include "base/file_names.h"
 
 namespace {
 

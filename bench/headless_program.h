@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include "engine/picture_engine.h"
+#include "tests/support/test_engine.h"
 #include "toolkit/application.h"
 
 class THeadlessProgram {
@@ -21,7 +23,9 @@ public:
                          [](QDialog* box, const QString&, const QString&) {
                              QTimer::singleShot(0, box, &QDialog::accept);
                          });
+        SetTestEngine(&engine_);
     }
+    ~THeadlessProgram() { SetTestEngine(nullptr); }
 
 private:
     // Before QApplication exists, which reads the platform. Kept thumbnails
@@ -36,4 +40,5 @@ private:
     QTemporaryDir cacheHome_;
     TGuardedApplication app_;
     TApplication application_;
+    TPictureEngine engine_;  // the program's, made as its main makes it
 };

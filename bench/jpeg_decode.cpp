@@ -8,8 +8,9 @@
 #include <vector>
 
 #include "picture/jpeg_image.h"
-#include "picture/pixel_cache.h"
+#include "picture/jpeg_pixels.h"
 #include "tests/support/jpeg_fixtures.h"
+#include "engine/picture_engine.h"
 
 namespace {
 
@@ -23,11 +24,17 @@ std::size_t PlainDecode(const QByteArray& jpeg) {
     return pixels.size();
 }
 
+// The engine a picture window decodes through: its pixel cache gives the
+// memory the previous turn let go to the next.
+TPictureEngine& Engine() {
+    static TPictureEngine engine;
+    return engine;
+}
+
 std::size_t PictureDecode(const TJPEGImage& loaded) {
     // Let go of the pixels the previous turn kept, so that this one decodes.
-    TPixelCache::Instance().Forget(loaded.Data()->CacheKey(JPEGPixelFormat()));
-    const std::unique_ptr<TGraphic> image = loaded.Clone();  // shares the bytes, not yet drawn
-    return image->PixelsForDrawing()->pixels.size();
+    Engine().Pixels().Forget(loaded.Data()->CacheKey(JPEGPixelFormat()));
+    return JPEGFullPixels(loaded.Data(), JPEGPixelFormat(), {}, Engine().Context())->pixels.size();
 }
 
 double Seconds(std::chrono::steady_clock::duration d) {

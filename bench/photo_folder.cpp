@@ -37,13 +37,15 @@
 #include "bench/photo_files.h"
 #include "browser/frm_main.h"
 #include "browser/picture_window.h"
-#include "picture/decode_scheduler.h"
+#include "engine/decode_scheduler.h"
 #include "picture/jpeg_image.h"
 #include "tests/support/jpeg_fixtures.h"
 #include "toolkit/application.h"
 #include "toolkit/directory_list_box.h"
 #include "toolkit/file_list_box.h"
 #include "toolkit/image.h"
+#include "engine/picture_engine.h"
+#include "tests/support/test_engine.h"
 
 namespace {
 
@@ -194,7 +196,7 @@ void BM_OpenAll(benchmark::State& state) {
             for (int i = 0; i < frmMain->intViewCount; ++i)
                 if (!Decoded(static_cast<TPictureWindow*>(frmMain->frmView[i])->Box()))
                     return false;
-            return TDecodeScheduler::Instance().Pending() == 0;
+            return TestEngine().Scheduler().Pending() == 0;
         });
         const double seconds = static_cast<double>(timer.nsecsElapsed()) * 1e-9;
         state.SetIterationTime(seconds);
@@ -234,7 +236,7 @@ int main(int argc, char** argv) {
     g_run = &run;
 
     QTemporaryDir programFolder;
-    StartUp({programFolder.path() + u'/', {}});
+    StartUp(TestEngine(), {programFolder.path() + u'/', {}});
     frmMain->resize(1280, 800);
     frmMain->show();  // the strip paints only in a shown window
     frmMain->trvDir->SetCurrentFolder(run.folder);

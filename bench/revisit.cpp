@@ -52,10 +52,12 @@
 #include "bench/photo_files.h"
 #include "browser/frm_main.h"
 #include "browser/picture_window.h"
-#include "picture/decode_scheduler.h"
+#include "engine/decode_scheduler.h"
 #include "toolkit/directory_list_box.h"
 #include "toolkit/file_list_box.h"
 #include "toolkit/image.h"
+#include "engine/picture_engine.h"
+#include "tests/support/test_engine.h"
 
 namespace {
 
@@ -200,7 +202,7 @@ bool OpenAllThenCloseAll(TPaintWatch& paints) {
             if (!paints.Saw(box) || box->DecodingPending())
                 return false;
         }
-        return TDecodeScheduler::Instance().Pending() == 0;
+        return TestEngine().Scheduler().Pending() == 0;
     });
     Report("open_all_s", Seconds(timer));
     Report("windows", frmMain->intViewCount);
@@ -215,7 +217,7 @@ int RunSession(const QString& phase, const QString& folder, int count, int& argc
     // Both sessions keep thumbnails in the run's cache folder (the parent's).
     THeadlessProgram program(argc, argv, qgetenv("XDG_CACHE_HOME"));
     QTemporaryDir programFolder;
-    StartUp({programFolder.path() + u'/', {}});
+    StartUp(TestEngine(), {programFolder.path() + u'/', {}});
     frmMain->resize(1280, 800);
     frmMain->show();  // the strip paints only in a shown window
     frmMain->trvDir->SetCurrentFolder(folder);

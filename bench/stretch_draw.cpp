@@ -13,8 +13,8 @@
 #include <memory>
 #include <string>
 
-#include "picture/placement.h"
-#include "picture/stretch_draw.h"
+#include "drawing/placement.h"
+#include "drawing/stretch_draw.h"
 
 namespace {
 

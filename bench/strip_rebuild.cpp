@@ -26,6 +26,8 @@
 #include "toolkit/directory_list_box.h"
 #include "toolkit/file_list_box.h"
 #include "toolkit/image.h"
+#include "engine/picture_engine.h"
+#include "tests/support/test_engine.h"
 
 namespace {
 
@@ -189,7 +191,7 @@ int main(int argc, char** argv) {
 
     g_folder = PrepareFiles();
     QTemporaryDir programFolder;
-    StartUp({programFolder.path() + u'/', {}});
+    StartUp(TestEngine(), {programFolder.path() + u'/', {}});
     if (!g_folder.isEmpty()) {
         SelectAllFiles();
         for (int i = 0; i < kFiles; ++i)

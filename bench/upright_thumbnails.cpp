@@ -15,9 +15,11 @@
 #include <vector>
 
 #include "picture/jpeg_pixels.h"
-#include "picture/pixel_cache.h"
-#include "picture/placement.h"
+#include "engine/pixel_cache.h"
+#include "drawing/placement.h"
 #include "tests/support/jpeg_fixtures.h"
+#include "engine/picture_engine.h"
+#include "tests/support/test_engine.h"
 
 namespace {
 
@@ -98,15 +100,19 @@ void BM_UprightFullPixels(benchmark::State& state) {
     const QByteArray& photo = Photos().front();
     const TJPEGDataPtr upright = LoadedJpegData(photo);
     const TJPEGDataPtr turned = LoadedJpegData(WithExifOrientation(photo, orientation));
+    TPictureEngine::TSettings settings = TPictureEngine::TSettings::FromEnvironment();
+    settings.thumbnailFolder.clear();
+    TPictureEngine engine(settings);  // a picture window's cache
     double uprightSeconds = 0, turnedSeconds = 0;
     bool turnedFirst = false;
     for (auto _ : state) {
         for (int turn = 0; turn < 2; ++turn) {
             const bool turnedNow = turnedFirst == (turn == 0);
             const TJPEGDataPtr& data = turnedNow ? turned : upright;
-            TPixelCache::Instance().Forget(data->CacheKey(TJPEGPixelFormat::jf24Bit));  // decoded afresh
+            engine.Pixels().Forget(data->CacheKey(TJPEGPixelFormat::jf24Bit));  // decoded afresh
             const double start = ThreadSeconds();
-            benchmark::DoNotOptimize(JPEGFullPixels(data, TJPEGPixelFormat::jf24Bit)->pixels.data());
+            benchmark::DoNotOptimize(
+                JPEGFullPixels(data, TJPEGPixelFormat::jf24Bit, {}, engine.Context())->pixels.data());
             (turnedNow ? turnedSeconds : uprightSeconds) += ThreadSeconds() - start;
         }
         turnedFirst = !turnedFirst;

@@ -15,7 +15,7 @@
 
 #include "about/frm_about.h"
 #include "browser/path_opening.h"
-#include "picture/file_names.h"
+#include "base/file_names.h"
 #include "resources/glyphs.h"
 #include "slideshow/frm_slide.h"
 #include "toolkit/accessible.h"
@@ -64,7 +64,7 @@ public:
 
 }  // namespace
 
-TfrmMain::TfrmMain(TProgramSite site) : site_(std::move(site)) {
+TfrmMain::TfrmMain(TPictureEngine& engine, TProgramSite site) : site_(std::move(site)), Strip(engine) {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("クインブリ"));
     setWindowIcon(AppIcon());
@@ -163,7 +163,7 @@ void TfrmMain::BuildStrip() {
     QPalette statusColours = stbMain->palette();
     statusColours.setColor(QPalette::WindowText, statusColours.color(QPalette::ButtonText));
     stbMain->setPalette(statusColours);
-    stbMain->showMessage(QStringLiteral("0 個の画像ファイルを選択"));
+    stbMain->showMessage(QString::number(0) + kSelectedSuffix);
     clientLayout_->Add(stbMain, TAlign::Bottom, StatusBarHeight);
 
     scbGrh = new QScrollArea(ClientArea);
@@ -282,7 +282,7 @@ void TfrmMain::NewImgClick(TImage* sender) { Views.Open(*sender); }
 
 void TfrmMain::trvDirChange(QObject* /*sender*/) {
     txtPath->setText(trvDir->CurrentFolder());
-    stbMain->showMessage(QStringLiteral("0 個の画像ファイルを選択"));
+    stbMain->showMessage(QString::number(0) + kSelectedSuffix);
 }
 
 void TfrmMain::lstFileClick(QObject* /*sender*/) { ShowThumbnails(); }

@@ -29,12 +29,15 @@ class QToolButton;
 class TAlignLayout;
 class TImage;
 
+class TPictureEngine;
+
 class TfrmMain : public TForm {
     Q_OBJECT
 public:
     static constexpr int MaxPictures = TPictureWindows::MaxPictures;
 
-    explicit TfrmMain(TProgramSite site = {});
+    // engine decodes the pictures its strip and picture windows show.
+    explicit TfrmMain(TPictureEngine& engine, TProgramSite site = {});
     ~TfrmMain() override;
 
     void FormCreate();

@@ -4,7 +4,7 @@
 #include <QMimeData>
 #include <QUrl>
 
-#include "picture/file_names.h"
+#include "base/file_names.h"
 #include "toolkit/directory_list_box.h"
 #include "toolkit/file_list_box.h"
 

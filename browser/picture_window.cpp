@@ -11,7 +11,7 @@ TPictureWindow::TPictureWindow(QWidget* owner, const TImage& thumbnail) : TForm(
     setBackgroundRole(QPalette::Base);
     setAutoFillBackground(true);
 
-    box_ = new TImage(this);
+    box_ = new TImage(thumbnail.Engine(), this);
     box_->SetCenter(true);
     box_->SetAlign(TImage::TAlign::Client);
     box_->SetStretch(true);
@@ -20,8 +20,7 @@ TPictureWindow::TPictureWindow(QWidget* owner, const TImage& thumbnail) : TForm(
     // What a screen reader says of the picture: the window's caption.
     box_->setAccessibleName(thumbnail.Hint());
 
-    // Qt takes "[*]" in a title for its modified mark and hides it; doubled, it shows.
-    setWindowTitle(QString(thumbnail.Hint()).replace(QStringLiteral("[*]"), QStringLiteral("[*][*]")));
+    SetLiteralTitle(this, thumbnail.Hint());
     if (owner)
         owner->installEventFilter(this);
 }

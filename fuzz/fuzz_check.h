@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "picture/bitmap_data.h"
+#include "drawing/bitmap_data.h"
 
 inline void CheckAndSample(const TBitmapImage& image) {
     if (image.IsEmpty())

@@ -9,7 +9,7 @@
 #include <QSet>
 #include <QStringDecoder>
 
-#include "picture/file_names.h"
+#include "base/file_names.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <QRegularExpression>
 #include <unistd.h>
 
-#include "picture/file_names.h"
+#include "base/file_names.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "help/help_protocol.h"
 #include "help/help_server.h"
 #include "help/help_window.h"
-#include "picture/file_names.h"
+#include "base/file_names.h"
 #include "toolkit/display_check.h"
 
 int main(int argc, char** argv) {
@@ -28,16 +28,19 @@ int main(int argc, char** argv) {
     }
     const QString& helpFile = commandLine->helpFile;
 
-    // Two starts at the same moment must not both become the viewer.
+    // Two starts at the same moment must not both become the viewer. A start
+    // that has not got the lock within 5 s (the other one hangs) asks, and
+    // serves itself when nobody answers, rather than show no help at all.
     QLockFile lock(QDir::temp().filePath(HelpServerName(helpFile) + QStringLiteral(".lock")));
-    lock.tryLock(5000);
+    const bool locked = lock.tryLock(5000);
     if (AskHelpViewer(helpFile, HelpRequestLine(commandLine->request)) == QStringLiteral("ok"))
         return 0;
 
     THelpWindow window(helpFile);
     THelpServer server(helpFile, window);
     server.Listen();
-    lock.unlock();
+    if (locked)
+        lock.unlock();
 
     window.Serve(commandLine->request);
     window.show();

@@ -4,7 +4,7 @@
 #include <QIODevice>
 #include <cstdint>
 
-#include "picture/bitmap_data.h"
+#include "drawing/bitmap_data.h"
 
 // Reads from the stream's current position (the file's first byte) to its end.
 // An empty stream gives an empty picture. Raises EReadError, EInvalidGraphic or

@@ -2,13 +2,6 @@
 
 #include <algorithm>
 
-#include "picture/bitmap_data.h"
-
-TDecodeMemory& TDecodeMemory::Shared() {
-    // As much as one decode may take on its own.
-    static TDecodeMemory shared(kMaxBitmapBytes);
-    return shared;
-}
 
 std::uint64_t TDecodeMemory::Draw(std::uint64_t bytes) {
     bytes = std::min(bytes, limit_);

@@ -4,7 +4,7 @@
 // up to 1 GiB per decode. Every decode running at once draws them from one
 // allowance, so the process never holds more than that however many workers
 // decode: a decode whose arrays do not fit waits until running decodes have
-// given theirs back.
+// given theirs back. The engine owns the program's one allowance.
 
 #include <condition_variable>
 #include <cstdint>
@@ -15,9 +15,6 @@ public:
     explicit TDecodeMemory(std::uint64_t limit) : limit_(limit) {}
     TDecodeMemory(const TDecodeMemory&) = delete;
     TDecodeMemory& operator=(const TDecodeMemory&) = delete;
-
-    // The allowance every decoder draws from.
-    static TDecodeMemory& Shared();
 
     std::uint64_t Limit() const { return limit_; }
     // Waits until bytes (at most the limit) fit beside what is drawn, then

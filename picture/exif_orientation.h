@@ -11,7 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 
-inline constexpr int kOrientationAsStored = 1;
+#include "drawing/orientation.h"
 
 // The orientation in the data of an APP1 segment (what follows its length
 // field): 1 to 8 when it starts with "Exif\0\0" and a TIFF header in either
@@ -20,8 +20,3 @@ int ExifOrientation(const std::uint8_t* segment, std::size_t size);
 
 // Whether the segment data starts with the Exif block's identifier.
 bool IsExifSegment(const std::uint8_t* segment, std::size_t size);
-
-// Orientations 5 to 8 turn the picture by a quarter: width and height swap.
-inline bool OrientationSwapsSides(int orientation) {
-    return orientation >= 5 && orientation <= 8;
-}

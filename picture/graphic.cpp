@@ -1,6 +1,6 @@
 #include "picture/graphic.h"
 
-#include "picture/stretch_draw.h"
+#include "drawing/stretch_draw.h"
 
 // The pixels are fetched first even when nothing of dest is visible: that is
 // where a JPEG image is decoded, and a decoding error must surface at the

@@ -4,7 +4,7 @@
 #include <QRect>
 #include <memory>
 
-#include "picture/bitmap_data.h"
+#include "drawing/bitmap_data.h"
 
 class QIODevice;
 class QPainter;

@@ -59,6 +59,7 @@ struct Session {
     // from the shared allowance, and the memory manager's own methods.
     std::uint64_t arrayBytes;
     std::uint64_t drawnBytes;
+    TDecodeMemory* allowance;  // null: this decoding's arrays are bounded on their own
     jvirt_sarray_ptr (*requestSampleArray)(j_common_ptr, int, boolean, JDIMENSION, JDIMENSION, JDIMENSION);
     jvirt_barray_ptr (*requestBlockArray)(j_common_ptr, int, boolean, JDIMENSION, JDIMENSION, JDIMENSION);
     void (*realizeArrays)(j_common_ptr);
@@ -134,11 +135,10 @@ jvirt_barray_ptr RequestBlockArray(j_common_ptr cinfo, int pool, boolean preZero
 
 void RealizeArrays(j_common_ptr cinfo) {
     Session& s = SessionOf(cinfo);
-    TDecodeMemory& allowance = TDecodeMemory::Shared();
     // Arrays beyond the allowance fail in libjpeg at once (there is no backing
     // store); they need not wait for the others first.
-    if (s.arrayBytes > s.drawnBytes && s.arrayBytes <= allowance.Limit())
-        s.drawnBytes += allowance.Draw(s.arrayBytes - s.drawnBytes);
+    if (s.allowance && s.arrayBytes > s.drawnBytes && s.arrayBytes <= s.allowance->Limit())
+        s.drawnBytes += s.allowance->Draw(s.arrayBytes - s.drawnBytes);
     s.realizeArrays(cinfo);
 }
 
@@ -223,7 +223,7 @@ void Run(Session& session, Step step) {
 void Create(Session& s) {
     jpeg_create_decompress(&s.cinfo);
     jpeg_memory_mgr& memory = *s.cinfo.mem;
-    memory.max_memory_to_use = static_cast<long>(TDecodeMemory::Shared().Limit());
+    memory.max_memory_to_use = static_cast<long>(s.allowance ? s.allowance->Limit() : kMaxBitmapBytes);
     s.requestSampleArray = memory.request_virt_sarray;
     s.requestBlockArray = memory.request_virt_barray;
     s.realizeArrays = memory.realize_virt_arrays;
@@ -334,8 +334,9 @@ void Finish(Session& s) {
 
 class Decoder {
 public:
-    explicit Decoder(TJPEGInput& input) : session_{} {
+    Decoder(TJPEGInput& input, TDecodeMemory* allowance) : session_{} {
         Session& s = session_;
+        s.allowance = allowance;
         s.cinfo.err = jpeg_std_error(&s.error.pub);
         s.error.pub.error_exit = ErrorExit;
         s.error.pub.emit_message = IgnoreMessage;
@@ -351,7 +352,8 @@ public:
     }
     ~Decoder() {
         jpeg_destroy_decompress(&session_.cinfo);
-        TDecodeMemory::Shared().GiveBack(session_.drawnBytes);
+        if (session_.allowance)
+            session_.allowance->GiveBack(session_.drawnBytes);
     }
     Decoder(const Decoder&) = delete;
     Decoder& operator=(const Decoder&) = delete;
@@ -428,8 +430,12 @@ void ReadJPEGPixelFormatFromScreen() {
                                                       : TJPEGPixelFormat::jf24Bit);
 }
 
+QString JPEGErrorMessage(int messageCode) {
+    return QStringLiteral("JPEG エラー #%1").arg(messageCode);
+}
+
 void RaiseJPEGError(int messageCode) {
-    throw EJPEG(QStringLiteral("JPEG エラー #%1").arg(messageCode));
+    throw EJPEG(JPEGErrorMessage(messageCode));
 }
 
 void RaiseJPEGImageTooBig() {
@@ -448,20 +454,21 @@ TJPEGSize ReadJPEGHeader(const std::uint8_t* data, std::size_t size) {
 }
 
 TJPEGSize ReadJPEGHeader(TJPEGInput& input) {
-    Decoder decoder(input);
+    Decoder decoder(input, nullptr);  // a header needs no whole-picture arrays
     Session& s = decoder.session();
     Run(s, ReadHeaderAndOrientation);
     return {static_cast<int>(s.cinfo.image_width), static_cast<int>(s.cinfo.image_height),
             s.sawExif ? s.orientation : kOrientationAsStored};
 }
 
-void DecodeJPEGRows(const std::uint8_t* data, std::size_t size, TJPEGPixelFormat format, TJPEGRowSink& sink) {
+void DecodeJPEGRows(const std::uint8_t* data, std::size_t size, TJPEGPixelFormat format, TJPEGRowSink& sink,
+                    TDecodeMemory* allowance) {
     TJPEGMemoryInput input(data, size);
-    DecodeJPEGRows(input, format, sink);
+    DecodeJPEGRows(input, format, sink, allowance);
 }
 
-void DecodeJPEGRows(TJPEGInput& input, TJPEGPixelFormat format, TJPEGRowSink& sink) {
-    Decoder decoder(input);
+void DecodeJPEGRows(TJPEGInput& input, TJPEGPixelFormat format, TJPEGRowSink& sink, TDecodeMemory* allowance) {
+    Decoder decoder(input, allowance);
     Session& s = decoder.session();
     s.format = format;
     s.rgbOrder = sink.WantsRgbOrder();
@@ -490,7 +497,8 @@ void DecodeJPEGRows(TJPEGInput& input, TJPEGPixelFormat format, TJPEGRowSink& si
     Run(s, Finish);
 }
 
-void DecodeJPEG(const std::uint8_t* data, std::size_t size, TJPEGPixelFormat format, TBitmapImage& image) {
+void DecodeJPEG(const std::uint8_t* data, std::size_t size, TJPEGPixelFormat format, TBitmapImage& image,
+                TDecodeMemory* allowance) {
     TBitmapSink sink(image);
-    DecodeJPEGRows(data, size, format, sink);
+    DecodeJPEGRows(data, size, format, sink, allowance);
 }

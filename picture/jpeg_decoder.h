@@ -5,10 +5,13 @@
 // message code; warnings are ignored, so a truncated file decodes to what the
 // library makes of it.
 
+#include <QString>
 #include <cstddef>
 #include <cstdint>
 
-#include "picture/bitmap_data.h"
+#include "drawing/bitmap_data.h"
+
+class TDecodeMemory;
 
 // The pixel depth every JPEG image of the run is decoded to.
 enum class TJPEGPixelFormat {
@@ -83,15 +86,21 @@ public:
 // Decodes the whole picture row by row into sink, with the same settings and
 // results as DecodeJPEG. On a fatal error the rows decoded before it have been
 // delivered; Begin has not been called when the error came before the size was known.
-void DecodeJPEGRows(const std::uint8_t* data, std::size_t size, TJPEGPixelFormat format, TJPEGRowSink& sink);
-void DecodeJPEGRows(TJPEGInput& input, TJPEGPixelFormat format, TJPEGRowSink& sink);
+// libjpeg's whole-picture arrays are drawn from allowance, when there is one
+// (decode_memory.h); without, each decoding bounds its own.
+void DecodeJPEGRows(const std::uint8_t* data, std::size_t size, TJPEGPixelFormat format, TJPEGRowSink& sink,
+                    TDecodeMemory* allowance = nullptr);
+void DecodeJPEGRows(TJPEGInput& input, TJPEGPixelFormat format, TJPEGRowSink& sink,
+                    TDecodeMemory* allowance = nullptr);
 
 // Decodes the whole picture into image: 24 bits per pixel (blue, green, red) or
 // 8 bits with a palette, rows stored top first. On a fatal error image keeps
 // what was decoded before it: nothing, or the full size with the rows read so far.
 void DecodeJPEG(const std::uint8_t* data, std::size_t size, TJPEGPixelFormat format,
-                TBitmapImage& image);
+                TBitmapImage& image, TDecodeMemory* allowance = nullptr);
 
+// The message of a JPEG decoding failure: "JPEG エラー #" and libjpeg's code.
+QString JPEGErrorMessage(int messageCode);
 // Raises EJPEG for a libjpeg message code.
 [[noreturn]] void RaiseJPEGError(int messageCode);
 // Raises EJPEG with libjpeg's code for a picture too big to handle.

@@ -5,7 +5,6 @@
 
 #include "picture/exif_orientation.h"
 #include "picture/jpeg_pixels.h"
-#include "picture/pixel_cache.h"
 #include "errors/exceptions.h"
 
 namespace {
@@ -19,13 +18,28 @@ std::uint64_t NextDataId() {
 
 }  // namespace
 
-TJPEGData::TJPEGData() : id(NextDataId()) {
-    TPixelCache::Instance();  // made first, so it outlives every picture
-}
+TJPEGData::TJPEGData() : id(NextDataId()) {}
 
 TJPEGData::~TJPEGData() {
-    TPixelCache::Instance().Forget(CacheKey(TJPEGPixelFormat::jf24Bit));
-    TPixelCache::Instance().Forget(CacheKey(TJPEGPixelFormat::jf8Bit));
+    if (const std::shared_ptr<TPixelStore> store = store_.lock()) {
+        store->Forget(CacheKey(TJPEGPixelFormat::jf24Bit));
+        store->Forget(CacheKey(TJPEGPixelFormat::jf8Bit));
+    }
+}
+
+void TJPEGData::KeptIn(const std::shared_ptr<TPixelStore>& store) const {
+    std::lock_guard lock(mutex_);
+    store_ = store;
+}
+
+TBitmapImagePtr TJPEGData::HeldPixels(TJPEGPixelFormat format) const {
+    std::lock_guard lock(mutex_);
+    return held_[CacheKey(format) & 1].lock();
+}
+
+void TJPEGData::SetHeldPixels(TJPEGPixelFormat format, const TBitmapImagePtr& pixels) const {
+    std::lock_guard lock(mutex_);
+    held_[CacheKey(format) & 1] = pixels;
 }
 
 TJPEGOutcome TJPEGData::Outcome(TJPEGPixelFormat format) const {

@@ -1,8 +1,9 @@
 #pragma once
 // TJPEGImage: a JPEG file, read again from its open descriptor whenever it is
-// decoded, and decoded at its first drawing. The decoded full-size pixels live in the shared pixel cache, under
-// its memory budget, and are decoded again when they were let go; what the
-// first decoding gave (size, depth, error) is kept with the data.
+// decoded, and decoded at its first drawing. The decoded full-size pixels live
+// in the engine's pixel cache (pixel_store.h), under its memory budget, and are
+// decoded again when they were let go; what the first decoding gave (size,
+// depth, error) is kept with the data.
 
 #include <QByteArray>
 #include <QString>
@@ -14,6 +15,7 @@
 #include "picture/graphic.h"
 #include "picture/jpeg_decoder.h"
 #include "picture/jpeg_source.h"
+#include "picture/pixel_store.h"
 
 // What decoding a picture gave; the same every time it is decoded again.
 struct TJPEGOutcome {
@@ -30,7 +32,7 @@ struct TJPEGOutcome {
 // size and its Exif orientation; shared by every copy of the image.
 struct TJPEGData {
     TJPEGData();
-    ~TJPEGData();  // lets the cache forget its pixels
+    ~TJPEGData();  // lets the store that keeps its pixels forget them
     TJPEGData(const TJPEGData&) = delete;
     TJPEGData& operator=(const TJPEGData&) = delete;
 
@@ -44,10 +46,17 @@ struct TJPEGData {
     TJPEGOutcome Outcome(TJPEGPixelFormat format) const;  // known only for that format
     void SetOutcome(const TJPEGOutcome& outcome) const;
     std::uint64_t CacheKey(TJPEGPixelFormat format) const { return id * 2 + (format == TJPEGPixelFormat::jf8Bit); }
+    // Its pixels are kept in store, which forgets them when the picture goes.
+    void KeptIn(const std::shared_ptr<TPixelStore>& store) const;
+    // Pixels decoded without a store, shared while anyone holds them.
+    TBitmapImagePtr HeldPixels(TJPEGPixelFormat format) const;
+    void SetHeldPixels(TJPEGPixelFormat format, const TBitmapImagePtr& pixels) const;
 
 private:
     mutable std::mutex mutex_;
     mutable TJPEGOutcome outcome_;
+    mutable std::weak_ptr<TPixelStore> store_;
+    mutable std::weak_ptr<const TBitmapImage> held_[2];  // by CacheKey's format bit
 };
 
 using TJPEGDataPtr = std::shared_ptr<const TJPEGData>;

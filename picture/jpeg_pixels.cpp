@@ -7,9 +7,8 @@
 #include <vector>
 
 #include "picture/exif_orientation.h"
-#include "picture/pixel_cache.h"
-#include "picture/stretch_draw.h"
-#include "picture/upright_rows.h"
+#include "drawing/stretch_draw.h"
+#include "drawing/upright_rows.h"
 #include "errors/exceptions.h"
 
 extern "C" {
@@ -27,10 +26,11 @@ namespace {
 }
 
 // Decodes the picture's bytes as they were loaded from input, or raises.
-void DecodeData(const TJPEGData& data, TJPEGInput& input, TJPEGPixelFormat format, TJPEGRowSink& sink) {
+void DecodeData(const TJPEGData& data, TJPEGInput& input, TJPEGPixelFormat format, TJPEGRowSink& sink,
+                TDecodeMemory* allowance = nullptr) {
     if (!data.source.Unchanged())
         RaiseFileChanged();
-    DecodeJPEGRows(input, format, sink);
+    DecodeJPEGRows(input, format, sink, allowance);
     if (!data.source.Unchanged())
         RaiseFileChanged();
 }
@@ -149,7 +149,7 @@ private:
 };
 
 // Made at start-up: reporting a refused allocation needs no memory.
-const QString kOutOfMemory = QStringLiteral("JPEG エラー #%1").arg(JERR_OUT_OF_MEMORY);
+const QString kOutOfMemory = JPEGErrorMessage(JERR_OUT_OF_MEMORY);
 const TBitmapImagePtr kNoPixels = std::make_shared<const TBitmapImage>();
 
 // The message of the exception being handled.
@@ -192,7 +192,7 @@ bool DecodeRecording(const TJPEGData& data, TJPEGPixelFormat format, const TBitm
         outcome.bitsPerPixel = frame.bitsPerPixel;
     } else {
         outcome.failed = true;
-        outcome.error = QStringLiteral("JPEG エラー #%1").arg(JERR_FILE_READ);
+        outcome.error = JPEGErrorMessage(JERR_FILE_READ);
     }
     data.SetOutcome(outcome);
     return intact;
@@ -202,15 +202,15 @@ bool DecodeRecording(const TJPEGData& data, TJPEGPixelFormat format, const TBitm
 // The bitmap is the upright picture: rows to be turned go through a row buffer.
 class TFullSink : public TJPEGRowSink {
 public:
-    TFullSink(TBitmapImage& image, int orientation, const TCancelled& cancelled)
-        : image_(image), orientation_(orientation), cancelled_(cancelled) {}
+    TFullSink(TBitmapImage& image, int orientation, const TCancelled& cancelled, TPixelStore* store)
+        : image_(image), orientation_(orientation), cancelled_(cancelled), store_(store) {}
     void Begin(const TBitmapImage& stored) override {
         const TBitmapImage frame = UprightFrame(stored, orientation_);
         frame_ = frame;
         const std::size_t bytes = frame.stride * static_cast<std::size_t>(frame.height);
         image_.palette = frame.palette;
         image_.AllocateReusing(frame.width, frame.height, frame.bitsPerPixel, false,
-                               TPixelCache::Instance().TakeSpareBuffer(bytes));
+                               store_ ? store_->TakeSpareBuffer(bytes) : std::vector<std::uint8_t>());
         storedHeight_ = stored.height;
         if (orientation_ != kOrientationAsStored) {
             row_.assign(stored.stride, 0);
@@ -246,6 +246,7 @@ private:
     TBitmapImage& image_;
     int orientation_;
     const TCancelled& cancelled_;
+    TPixelStore* store_;
     TBitmapImage frame_;
     bool allocated_ = false;
     int rowsDone_ = 0;
@@ -297,25 +298,34 @@ private:
 
 namespace {
 
-TBitmapImagePtr DecodeFullPixels(const TJPEGDataPtr& data, TJPEGPixelFormat format, const TCancelled& cancelled) {
-    TPixelCache& cache = TPixelCache::Instance();
-    const std::uint64_t key = data->CacheKey(format);
-    if (TBitmapImagePtr kept = cache.Find(key))
+TBitmapImagePtr KeptPixels(const TJPEGData& data, TJPEGPixelFormat format, const TDecodeContext& context) {
+    return context.pixels ? context.pixels->Find(data.CacheKey(format)) : data.HeldPixels(format);
+}
+
+TBitmapImagePtr DecodeFullPixels(const TJPEGDataPtr& data, TJPEGPixelFormat format, const TCancelled& cancelled,
+                                 const TDecodeContext& context) {
+    TPixelStore* store = context.pixels.get();
+    if (TBitmapImagePtr kept = KeptPixels(*data, format, context))
         return kept;
-    const std::shared_ptr<TBitmapImage> image = cache.NewPixels();
-    TFullSink sink(*image, data->orientation, cancelled);
+    const std::shared_ptr<TBitmapImage> image = store ? store->NewPixels() : std::make_shared<TBitmapImage>();
+    TFullSink sink(*image, data->orientation, cancelled, store);
     // Memory refused for reading is the picture's failure with its size known,
     // not a broken file: made before the recorded decoding.
     const std::unique_ptr<TJPEGInput> input = data->source.NewInput();
-    const bool intact =
-        DecodeRecording(*data, format, sink.Frame(), cancelled, [&] { DecodeData(*data, *input, format, sink); });
+    const bool intact = DecodeRecording(*data, format, sink.Frame(), cancelled,
+                                        [&] { DecodeData(*data, *input, format, sink, context.allowance); });
     if (IsCancelled(cancelled))
         return nullptr;
     if (!sink.HasPixels() || !intact)
         return kNoPixels;  // a file changed under the decoding shows nothing of it
     sink.ClearRowsNotDone();
+    if (!store) {
+        data->SetHeldPixels(format, image);
+        return image;
+    }
     try {
-        cache.Put(key, image);
+        store->Put(data->CacheKey(format), image);
+        data->KeptIn(context.pixels);
     } catch (const std::bad_alloc&) {
         // Not kept: the pixels are whole all the same, and decoded again when asked again.
     }
@@ -323,15 +333,15 @@ TBitmapImagePtr DecodeFullPixels(const TJPEGDataPtr& data, TJPEGPixelFormat form
 }
 
 QImage RenderPart(const TJPEGDataPtr& data, TJPEGPixelFormat format, QSize size, const QRect& area,
-                  const TCancelled& cancelled, bool& finished) {
-    if (TBitmapImagePtr kept = TPixelCache::Instance().Find(data->CacheKey(format))) {
+                  const TCancelled& cancelled, bool& finished, const TDecodeContext& context) {
+    if (TBitmapImagePtr kept = KeptPixels(*data, format, context)) {
         finished = true;
         return StretchPartRaising(*kept, size, area);
     }
     TPartSink sink(data->orientation, size, area, cancelled);
     const std::unique_ptr<TJPEGInput> input = data->source.NewInput();  // as above
-    const bool intact =
-        DecodeRecording(*data, format, sink.Frame(), cancelled, [&] { DecodeData(*data, *input, format, sink); });
+    const bool intact = DecodeRecording(*data, format, sink.Frame(), cancelled,
+                                        [&] { DecodeData(*data, *input, format, sink, context.allowance); });
     if (IsCancelled(cancelled))
         return {};
     finished = true;
@@ -364,9 +374,10 @@ void RecordDecodingFailure(const TJPEGData& data, TJPEGPixelFormat format) noexc
     }
 }
 
-TBitmapImagePtr JPEGFullPixels(const TJPEGDataPtr& data, TJPEGPixelFormat format, const TCancelled& cancelled) {
+TBitmapImagePtr JPEGFullPixels(const TJPEGDataPtr& data, TJPEGPixelFormat format, const TCancelled& cancelled,
+                               const TDecodeContext& context) {
     try {
-        return DecodeFullPixels(data, format, cancelled);
+        return DecodeFullPixels(data, format, cancelled, context);
     } catch (...) {
         RecordDecodingFailure(*data, format);
         return kNoPixels;
@@ -374,10 +385,10 @@ TBitmapImagePtr JPEGFullPixels(const TJPEGDataPtr& data, TJPEGPixelFormat format
 }
 
 QImage JPEGRenderPart(const TJPEGDataPtr& data, TJPEGPixelFormat format, QSize size, const QRect& area,
-                      const TCancelled& cancelled, bool& finished) {
+                      const TCancelled& cancelled, bool& finished, const TDecodeContext& context) {
     finished = false;
     try {
-        return RenderPart(data, format, size, area, cancelled, finished);
+        return RenderPart(data, format, size, area, cancelled, finished, context);
     } catch (...) {
         RecordDecodingFailure(*data, format);
         finished = true;

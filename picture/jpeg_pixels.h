@@ -1,6 +1,6 @@
 #pragma once
 // The two ways to the pixels of a JPEG picture, usable from any thread:
-// the full-size bitmap through the shared pixel cache, or one box's part of
+// the full-size bitmap through the context's pixel store, or one box's part of
 // the scaled picture rendered straight from the decoder's rows. Both give the
 // pixels of the full-size decoding turned upright by the picture's Exif
 // orientation, and record the decoding's outcome (upright size) with the
@@ -11,18 +11,18 @@
 #include <QRect>
 #include <functional>
 
-#include "picture/bitmap_data.h"
+#include "drawing/bitmap_data.h"
 #include "picture/jpeg_image.h"
 
 // Asked between rows: true when the result is no longer wanted.
 using TCancelled = std::function<bool()>;
 
-// The full-size pixels, from the cache or decoded now (and kept when the
-// budget allows). After a failed decoding: what it left (empty when there was
-// no memory for the pixels; those are not kept, so a later call tries again).
-// Null only when cancelled.
+// The full-size pixels, from the store or decoded now (and kept when the
+// store has room). After a failed decoding: what it left, empty when there was
+// no memory for the pixels (those are not kept, so a later call tries again).
+// Never null, but when cancelled.
 TBitmapImagePtr JPEGFullPixels(const TJPEGDataPtr& data, TJPEGPixelFormat format,
-                               const TCancelled& cancelled = {});
+                               const TCancelled& cancelled = {}, const TDecodeContext& context = {});
 
 // The whole upright picture as RGB rows (QImage::Format_RGB888), decoded
 // straight into them with no other copy of the pixels: for writing it out. Raises the
@@ -63,7 +63,7 @@ void JPEGRgbRows(const TJPEGData& data, TJPEGPixelFormat format, TRgbRows& rows)
 // The part `area` of the upright picture scaled to `size` (the picture's
 // decoded size is the data's, or the outcome's when known), as a 32-bit RGB
 // image of area's size: exactly what StretchPart gives over the full-size pixels,
-// without holding them. Null when there is nothing to show or when cancelled
-// (then `finished` is false).
+// without holding them (or from the full-size pixels the store keeps). Null
+// when there is nothing to show or when cancelled (then `finished` is false).
 QImage JPEGRenderPart(const TJPEGDataPtr& data, TJPEGPixelFormat format, QSize size, const QRect& area,
-                      const TCancelled& cancelled, bool& finished);
+                      const TCancelled& cancelled, bool& finished, const TDecodeContext& context = {});

@@ -11,6 +11,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "base/system_call.h"
 #include "errors/exceptions.h"
 
 namespace {
@@ -28,12 +29,9 @@ public:
         if (offset >= size_)
             return {};
         const std::size_t wanted = static_cast<std::size_t>(std::min<std::uint64_t>(kFilePiece, size_ - offset));
-        for (;;) {
-            const ssize_t got = ::pread(fd_, buffer_.data(), wanted, static_cast<off_t>(offset));
-            if (got < 0 && errno == EINTR)
-                continue;
-            return got > 0 ? TJPEGPiece{buffer_.data(), static_cast<std::size_t>(got)} : TJPEGPiece{};
-        }
+        const ssize_t got =
+            RetryOnInterrupt([&] { return ::pread(fd_, buffer_.data(), wanted, static_cast<off_t>(offset)); });
+        return got > 0 ? TJPEGPiece{buffer_.data(), static_cast<std::size_t>(got)} : TJPEGPiece{};
     }
 
 private:

@@ -24,10 +24,11 @@ public:
 
     // Takes what is needed to read the stream's bytes again: its file's
     // descriptor and identity when it reads a regular file from its start,
-    // else its bytes. (The first one raises the process's limit of open
-    // descriptors to the most the system allows: every picture holds one.) Raises EReadError when they cannot be read, and the
+    // else its bytes. Raises EReadError when they cannot be read, and the
     // error for a picture too big when the file is larger than any picture we
-    // show.
+    // show. (Every picture holds a descriptor: the first call raises the
+    // process's soft limit of open descriptors to 65536, or the hard limit
+    // when that is lower.)
     void Open(QIODevice& stream);
 
     std::int64_t Size() const { return size_; }

@@ -7,7 +7,7 @@
 
 #include "errors/exceptions.h"
 #include "picture/file_formats.h"
-#include "picture/file_names.h"
+#include "base/file_names.h"
 
 namespace {
 

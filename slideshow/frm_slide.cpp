@@ -26,7 +26,7 @@ constexpr int ScrollBarHeight = 17;
 constexpr int SeparatorWidth = 8;
 }  // namespace
 
-TfrmSlide::TfrmSlide(const TThumbStrip& strip) : strip_(strip.Reference()) {
+TfrmSlide::TfrmSlide(const TThumbStrip& strip) : strip_(strip.Reference()), engine_(strip.Engine()) {
     Position = TPosition::MainFormCenter;
     HelpContext = 2;
     setWindowIcon(AppIcon());
@@ -43,7 +43,7 @@ TfrmSlide::TfrmSlide(const TThumbStrip& strip) : strip_(strip.Reference()) {
     scbSlide->setFocusPolicy(Qt::StrongFocus);
     On(scbSlide, &QScrollBar::valueChanged, this, [this] { scbSlideChange(scbSlide); });
 
-    imgSlide = new TImage(this);
+    imgSlide = new TImage(engine_, this);
     imgSlide->SetCenter(true);
     imgSlide->SetProportional(true);
     imgSlide->SetStretch(true);
@@ -139,13 +139,11 @@ void TfrmSlide::scbSlideChange(QObject* /*sender*/) {
 void TfrmSlide::PrefetchAfter(int position) {
     const int count = strip_.Count();
     const TImage* next = count > 0 ? strip_.Thumb(position % count) : nullptr;
-    prefetch_ = next ? TBoxRender::Prefetch(*next->Picture()) : nullptr;
+    prefetch_ = next ? TBoxRender::Prefetch(engine_, *next->Picture()) : nullptr;
 }
 
 void TfrmSlide::SetCaption(const QString& path) {
-    // Qt takes "[*]" in a title for its modified mark and hides it; doubled,
-    // it shows as written, so every file name appears as it is.
-    setWindowTitle(QString(path).replace(QStringLiteral("[*]"), QStringLiteral("[*][*]")));
+    SetLiteralTitle(this, path);
     imgSlide->setAccessibleName(path);
 }
 

@@ -6,7 +6,7 @@
 #include <array>
 #include <cstdint>
 
-#include "picture/decode_scheduler.h"
+#include "engine/decode_scheduler.h"
 #include "strip/thumb_strip.h"
 #include "toolkit/form.h"
 
@@ -31,7 +31,7 @@ public:
     // The caption: the full path of the picture shown.
     void SetCaption(const QString& path);
 
-    // Shows the picture of thumbnail p (scroll positions count from 1).
+    // Shows the picture of the thumbnail at the scroll bar's position (which counts from 1).
     void scbSlideChange(QObject* sender);
     // Has the picture after position decoded ahead, so that the next tick
     // shows it at once.
@@ -82,6 +82,7 @@ private:
     void ChooseInterval();
 
     const TThumbStrip::TReference strip_;
+    TPictureEngine& engine_;
     TDecodeTicketPtr prefetch_;
 };
 

@@ -21,8 +21,9 @@ void SetStripExtent(QWidget& holder, int thumbnails) {
     holder.resize(kThumbPitch * thumbnails, thumbnails > 0 ? kStripHeight : 0);
 }
 
-TImage* NewThumbnail(QWidget& holder, int n, const QString& path, const TThumbStrip::TClickHandler& onClick) {
-    auto* box = new TImage(&holder);
+TImage* NewThumbnail(TPictureEngine& engine, QWidget& holder, int n, const QString& path,
+                     const TThumbStrip::TClickHandler& onClick) {
+    auto* box = new TImage(engine, &holder);
     box->setGeometry(n * kThumbPitch + kThumbMargin, kThumbMargin, kThumbWidth, kThumbHeight);
     box->SetProportional(true);
     box->SetCenter(true);
@@ -79,7 +80,7 @@ bool TThumbStrip::Rebuild(QScrollArea& view, const QStringList& paths, const TCl
     view.verticalScrollBar()->setValue(0);
 
     for (const QString& path : paths) {
-        TImage* box = NewThumbnail(holder, intThumbCount, path, onClick);
+        TImage* box = NewThumbnail(engine_, holder, intThumbCount, path, onClick);
         // Counted as soon as it is in the strip, so that strip, imgThumb and
         // intThumbCount agree whatever happens next.
         Append(box);

@@ -13,13 +13,15 @@
 
 class QScrollArea;
 class TImage;
+class TPictureEngine;
 
 class TThumbStrip {
 public:
     static constexpr int MaxThumbs = 300;
     using TClickHandler = std::function<void(TImage* sender)>;
 
-    TThumbStrip() = default;
+    // engine decodes the thumbnails and outlives the strip.
+    explicit TThumbStrip(TPictureEngine& engine) : engine_(engine) {}
     ~TThumbStrip() { *self_ = nullptr; }
     TThumbStrip(const TThumbStrip&) = delete;
     TThumbStrip& operator=(const TThumbStrip&) = delete;
@@ -64,6 +66,9 @@ public:
     // are painted.
     void ViewChanged(const QScrollArea& view) const;
 
+    TPictureEngine& Engine() const { return engine_; }
+
 private:
+    TPictureEngine& engine_;
     const std::shared_ptr<const TThumbStrip*> self_ = std::make_shared<const TThumbStrip*>(this);
 };

@@ -8,7 +8,7 @@
 #include <QStyledItemDelegate>
 #include <unistd.h>
 
-#include "picture/file_names.h"
+#include "base/file_names.h"
 #include "toolkit/application.h"
 #include "toolkit/drive_combo_box.h"
 #include "toolkit/file_list_box.h"

@@ -4,7 +4,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
-#include "picture/file_names.h"
+#include "base/file_names.h"
 
 namespace {
 

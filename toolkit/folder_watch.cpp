@@ -5,7 +5,7 @@
 #include <sys/inotify.h>
 #include <unistd.h>
 
-#include "picture/file_names.h"
+#include "base/file_names.h"
 #include "toolkit/application.h"
 
 namespace {

@@ -228,3 +228,7 @@ void TForm::hideEvent(QHideEvent* event) {
     if (modalLoop_ && !isVisible())
         modalLoop_->quit();
 }
+
+void SetLiteralTitle(QWidget* window, const QString& title) {
+    window->setWindowTitle(QString(title).replace(QStringLiteral("[*]"), QStringLiteral("[*][*]")));
+}

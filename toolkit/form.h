@@ -11,6 +11,10 @@
 class QAbstractButton;
 class QEventLoop;
 
+// Sets a window title that shows exactly as written: Qt takes "[*]" in a
+// title for its modified mark and hides it; doubled, it shows.
+void SetLiteralTitle(QWidget* window, const QString& title);
+
 // Where a window appears at its first opening; later openings keep the last place.
 enum class TPosition { Designed, ScreenCenter, MainFormCenter };
 

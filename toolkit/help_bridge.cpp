@@ -7,7 +7,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "picture/file_names.h"
+#include "base/file_names.h"
 #include "toolkit/application.h"
 
 extern char** environ;

@@ -5,12 +5,12 @@
 #include <QPaintEvent>
 #include <QPainter>
 
-#include "picture/pixel_use.h"
+#include "engine/picture_engine.h"
 #include "toolkit/accessible.h"
 #include "toolkit/application.h"
 
-TImage::TImage(QWidget* holder)
-    : QWidget(holder), picture_(std::make_unique<TPicture>()), render_([this] { update(); }) {
+TImage::TImage(TPictureEngine& engine, QWidget* holder)
+    : QWidget(holder), picture_(std::make_unique<TPicture>()), render_(engine, [this] { update(); }) {
     // No background of its own: the holder paints beneath the box, and the box
     // paints nothing but its picture.
     setAttribute(Qt::WA_OpaquePaintEvent, false);
@@ -77,7 +77,8 @@ void TImage::NoteShown(bool shown) {
     if (shown == countedShown_ || (shown && thumbnail_))
         return;
     countedShown_ = shown;
-    shown ? TPixelUse::Shown() : TPixelUse::Hidden();
+    TPixelUse& use = render_.Engine().PixelUse();
+    shown ? use.Shown() : use.Hidden();
 }
 
 bool TImage::event(QEvent* event) {

@@ -8,16 +8,17 @@
 #include <functional>
 #include <memory>
 
-#include "picture/box_render.h"
+#include "engine/box_render.h"
 #include "picture/picture.h"
-#include "picture/placement.h"
+#include "drawing/placement.h"
 
 class TImage : public QWidget {
     Q_OBJECT
 public:
     enum class TAlign { None, Client };
 
-    explicit TImage(QWidget* holder = nullptr);  // 105 x 105 at 0, 0
+    // 105 x 105 at 0, 0; engine decodes its JPEG pictures and outlives it.
+    explicit TImage(TPictureEngine& engine, QWidget* holder = nullptr);
     ~TImage() override;
 
     // Owned by the box; loading or assigning it repaints the box.
@@ -61,6 +62,7 @@ public:
     void AskForPixels(bool inView);
     // A decoding asked for by this box is still under way.
     bool DecodingPending() const { return render_.Waiting(); }
+    TPictureEngine& Engine() const { return render_.Engine(); }
 
 protected:
     bool event(QEvent* event) override;
@@ -86,7 +88,7 @@ private:
     bool stretch_ = false;
     bool pressed_ = false;
     bool thumbnail_ = false;
-    bool countedShown_ = false;  // told TPixelUse that it is shown
+    bool countedShown_ = false;  // told the engine's pixel use that it is shown
     TAlign align_ = TAlign::None;
     QWidget* watchedHolder_ = nullptr;
 };

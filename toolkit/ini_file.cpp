@@ -15,7 +15,8 @@
 #include <unistd.h>
 
 #include "errors/exceptions.h"
-#include "picture/file_names.h"
+#include "base/file_names.h"
+#include "base/system_call.h"
 
 // ---------------------------------------------------------------------------
 // Integer rule
@@ -208,9 +209,7 @@ TLocation Locate(const TProfileText& text, const QByteArray& section, const QByt
 bool ReadAll(int fd, QByteArray& contents) {
     char buffer[65536];
     for (;;) {
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR)
-            continue;
+        const ssize_t got = RetryOnInterrupt([&] { return ::read(fd, buffer, sizeof buffer); });
         if (got < 0)
             return false;
         if (got == 0)
@@ -258,19 +257,6 @@ QByteArray QuotedIfNeeded(const QByteArray& value) {
     return (blankEnds || quoted) ? '"' + value + '"' : value;
 }
 
-bool WriteAll(int fd, const char* data, qsizetype size) {
-    while (size > 0) {
-        const ssize_t written = ::write(fd, data, static_cast<size_t>(size));
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += written;
-        size -= written;
-    }
-    return true;
-}
 
 // Owner and group of the old file where we may give them (root, or a group
 // of ours); otherwise the new file is ours, with the old permissions.

@@ -9,7 +9,7 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 
-#include "picture/file_names.h"
+#include "base/file_names.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "picture/bitmap_data.h"
-#include "picture/file_names.h"
+#include "drawing/bitmap_data.h"
+#include "base/file_names.h"
 #include "picture/jpeg_pixels.h"
 #include "picture/picture.h"
 #include "tools/render_modes.h"

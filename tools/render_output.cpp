@@ -10,7 +10,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "picture/file_names.h"
+#include "base/system_call.h"
+
+#include "base/file_names.h"
 #include "tools/render_modes.h"
 
 namespace {
@@ -116,17 +118,8 @@ void TRenderOutput::DropReplacement() {
 void TRenderOutput::Write(const char* data, qint64 size) {
     if (failed_)
         return;
-    while (size > 0) {
-        const ssize_t written = ::write(fd_, data, static_cast<size_t>(size));
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0) {
-            failed_ = true;
-            return;
-        }
-        data += written;
-        size -= written;
-    }
+    if (size > 0 && !WriteAll(fd_, data, static_cast<std::size_t>(size)))
+        failed_ = true;
 }
 
 bool TRenderOutput::Commit() {

@@ -3,7 +3,7 @@
 
 #include <QString>
 
-#include "picture/placement.h"
+#include "drawing/placement.h"
 
 // Sets the flag named by a --center, --proportional or --stretch argument;
 // false for any other text.

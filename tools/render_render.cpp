@@ -4,8 +4,9 @@
 #include <QPainter>
 #include <cstdio>
 
-#include "picture/box_render.h"
-#include "picture/file_names.h"
+#include "engine/box_render.h"
+#include "engine/picture_engine.h"
+#include "base/file_names.h"
 #include "picture/picture.h"
 #include "errors/exceptions.h"
 #include "tools/render_modes.h"
@@ -16,6 +17,13 @@ namespace {
 
 // A box larger than this is refused rather than allocated (1 GiB of pixels).
 constexpr qint64 kMaxBoxPixels = qint64{1} << 28;
+
+// The tool draws one box, as the viewer's boxes draw, and keeps no thumbnails.
+TPictureEngine::TSettings ToolEngineSettings() {
+    TPictureEngine::TSettings settings = TPictureEngine::TSettings::FromEnvironment();
+    settings.thumbnailFolder.clear();
+    return settings;
+}
 
 struct RenderRequest {
     QString file;
@@ -94,7 +102,8 @@ int RunRender(const QStringList& arguments) {
         picture.LoadFromFile(request.file);
         if (!size.isEmpty()) {
             QPainter painter(&box);
-            TBoxRender render([] {});
+            TPictureEngine engine(ToolEngineSettings());
+            TBoxRender render(engine, [] {});
             render.PaintNow(painter, picture, size, request.flags, QRegion(QRect(QPoint(0, 0), size)));
         }
     } catch (const Exception& error) {

@@ -22,6 +22,8 @@
 #include "toolkit/help_bridge.h"
 #include "toolkit/help_context.h"
 #include "toolkit/image.h"
+#include "engine/picture_engine.h"
+#include "tests/support/test_engine.h"
 
 namespace {
 
@@ -44,7 +46,7 @@ protected:
         // A program folder with a blank and Japanese characters in its name.
         folder_ = programDir_.path() + QStringLiteral("/プログラム フォルダ/");
         ASSERT_TRUE(QDir().mkpath(folder_));
-        StartUp({folder_, {}});
+        StartUp(TestEngine(), {folder_, {}});
         started_ = true;
         Application->HelpViewer = QStringLiteral("/nonexistent/quimbly-help");
         connection_ = QObject::connect(Application, &TApplication::helpRequested,
@@ -113,7 +115,7 @@ TEST_F(HelpKeyTest, EveryElementOfTheRealWindowsTakesItsWindowsContext) {
         EXPECT_EQ(requests_, std::vector<HelpRequest>{Context(1)}) << element->objectName().toStdString();
     }
 
-    TImage thumbnail;
+    TImage thumbnail(TestEngine());
     TPictureWindow view(frmMain, thumbnail);
     view.show();
     requests_.clear();

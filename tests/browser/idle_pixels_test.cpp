@@ -6,11 +6,13 @@
 #include <QTest>
 
 #include "browser/frm_main.h"
-#include "picture/pixel_cache.h"
-#include "picture/pixel_use.h"
+#include "engine/pixel_cache.h"
+#include "engine/pixel_use.h"
 #include "tests/browser/strip_fixture.h"
 #include "tests/support/decode_wait.h"
 #include "tests/support/jpeg_fixtures.h"
+#include "engine/picture_engine.h"
+#include "tests/support/test_engine.h"
 
 namespace {
 
@@ -22,11 +24,11 @@ TEST_F(IdlePixelsTest, FullSizePixelsGoAFewSecondsAfterTheLastWindowCloses) {
     StartInFolder();
     SelectAll();
     ASSERT_EQ(frmMain->intThumbCount, 2);
-    TPixelCache& cache = TPixelCache::Instance();
+    TPixelCache& cache = TestEngine().Pixels();
     cache.LetGoOfAll();
     frmMain->scbGrh->viewport()->grab();
     ASSERT_TRUE(SettleDecoding());
-    EXPECT_EQ(TPixelUse::Count(), 0) << "thumbnails use no full-size pixels";
+    EXPECT_EQ(TestEngine().PixelUse().Count(), 0) << "thumbnails use no full-size pixels";
 
     ClickThumbnail(0);
     ClickThumbnail(1);

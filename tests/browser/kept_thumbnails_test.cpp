@@ -6,12 +6,14 @@
 #include <QScrollArea>
 
 #include "browser/frm_main.h"
-#include "picture/decode_scheduler.h"
+#include "engine/decode_scheduler.h"
 #include "tests/browser/strip_fixture.h"
 #include "tests/support/decode_wait.h"
 #include "tests/support/error_log_recorder.h"
 #include "tests/support/jpeg_fixtures.h"
 #include "toolkit/image.h"
+#include "engine/picture_engine.h"
+#include "tests/support/test_engine.h"
 
 namespace {
 
@@ -47,7 +49,7 @@ TEST_F(KeptThumbnailsTest, ARebuildDrawsKeptThumbnailsAtOnceAndStillRaisesEachEr
     SelectAll();  // rebuilt: new pictures of the same files
     ASSERT_EQ(frmMain->intThumbCount, 3);
     const QImage again = frmMain->scbGrh->viewport()->grab().toImage();
-    EXPECT_EQ(TDecodeScheduler::Instance().Pending(), 0) << "nothing was asked of the decoder";
+    EXPECT_EQ(TestEngine().Scheduler().Pending(), 0) << "nothing was asked of the decoder";
     for (int i = 0; i < 3; ++i)
         EXPECT_FALSE(frmMain->imgThumb[i]->DecodingPending()) << i;
     EXPECT_EQ(again, first);

@@ -19,7 +19,7 @@
 #include "app/command_line.h"
 #include "app/state_location.h"
 #include "browser/frm_main.h"
-#include "picture/file_names.h"
+#include "base/file_names.h"
 #include "picture/picture.h"
 #include "tests/browser/strip_fixture.h"
 #include "toolkit/directory_list_box.h"

@@ -8,7 +8,7 @@
 #include "browser/frm_main.h"
 #include "browser/picture_window.h"
 #include "picture/jpeg_image.h"
-#include "picture/placement.h"
+#include "drawing/placement.h"
 #include "tests/browser/strip_fixture.h"
 #include "tests/support/decode_wait.h"
 #include "tests/support/jpeg_fixtures.h"

@@ -9,7 +9,7 @@
 #include <QTest>
 
 #include "browser/frm_main.h"
-#include "picture/decode_scheduler.h"
+#include "engine/decode_scheduler.h"
 #include "tests/browser/strip_fixture.h"
 #include "tests/support/decode_wait.h"
 #include "tests/support/jpeg_fixtures.h"
@@ -17,6 +17,8 @@
 #include "toolkit/file_list_box.h"
 #include "picture/jpeg_image.h"
 #include "toolkit/image.h"
+#include "engine/picture_engine.h"
+#include "tests/support/test_engine.h"
 
 namespace {
 
@@ -294,13 +296,13 @@ TEST_F(ThumbnailStripTest, ThePageBeyondTheViewIsDecodedBeforeItIsTurnedTo) {
         const QRect box = frmMain->imgThumb[i]->geometry();
         return box.right() >= from && box.left() < to;
     };
-    const std::uint64_t before = TDecodeScheduler::Instance().Started();
+    const std::uint64_t before = TestEngine().Scheduler().Started();
     ASSERT_TRUE(SettleDecoding());
     int asked = 0;
     for (int i = 0; i < 40; ++i)
         asked += within(i, 0, 2 * page) ? 1 : 0;
     ASSERT_LT(asked, 40) << "the strip must be longer than two pages";
-    EXPECT_LE(TDecodeScheduler::Instance().Started() - before, static_cast<std::uint64_t>(asked))
+    EXPECT_LE(TestEngine().Scheduler().Started() - before, static_cast<std::uint64_t>(asked))
         << "only the page in view and the one after it";
 
     strip->horizontalScrollBar()->setValue(page);
@@ -331,13 +333,13 @@ TEST_F(ThumbnailStripTest, ARebuildCancelsTheDecodingOfTinyFilesClaimingHugeSize
     QTest::keyClick(frmMain->lstFile, Qt::Key_Down, Qt::ShiftModifier);
     ASSERT_EQ(frmMain->intThumbCount, 4);
     frmMain->scbGrh->viewport()->grab();  // each decoding takes seconds
-    ASSERT_GT(TDecodeScheduler::Instance().Pending(), 0);
+    ASSERT_GT(TestEngine().Scheduler().Pending(), 0);
 
     QTest::keyClick(frmMain->lstFile, Qt::Key_End);  // another selection: the strip is rebuilt
     ASSERT_EQ(frmMain->intThumbCount, 1);
     QElapsedTimer timer;
     timer.start();
-    while (TDecodeScheduler::Instance().Pending() > 0 && timer.elapsed() < 60000)
+    while (TestEngine().Scheduler().Pending() > 0 && timer.elapsed() < 60000)
         QTest::qWait(5);
     EXPECT_LT(timer.elapsed(), 2000) << "the old thumbnails' decodings go on";
 }

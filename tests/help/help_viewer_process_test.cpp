@@ -14,7 +14,7 @@
 #include <sys/stat.h>
 
 #include "help/help_protocol.h"
-#include "picture/file_names.h"
+#include "base/file_names.h"
 #include "tests/help/help_fixture.h"
 #include "tests/support/error_log_recorder.h"
 #include "toolkit/application.h"

@@ -6,10 +6,12 @@
 #include <future>
 
 #include "errors/exceptions.h"
-#include "picture/bitmap_data.h"
+#include "drawing/bitmap_data.h"
 #include "picture/decode_memory.h"
 #include "picture/jpeg_decoder.h"
 #include "tests/support/jpeg_fixtures.h"
+#include "engine/picture_engine.h"
+#include "tests/support/test_engine.h"
 
 namespace {
 
@@ -56,8 +58,8 @@ TEST(DecodeMemory, DecodesDrawTheirArraysAndGiveThemBack) {
         {"two-pass 8-bit", baseline, TJPEGPixelFormat::jf8Bit, 400 * 300 * 3, false},
         {"too many scans", manyScans, TJPEGPixelFormat::jf24Bit, 400 * 300 * 3 / 2 * 2, true},
     };
-    TDecodeMemory& shared = TDecodeMemory::Shared();
-    EXPECT_EQ(shared.Limit(), kMaxBitmapBytes);
+    TDecodeMemory shared(kMaxBitmapBytes);
+    EXPECT_EQ(TestEngine().Allowance().Limit(), kMaxBitmapBytes);  // the program's, for every decode at once
     for (const ArrayCase& c : cases) {
         SCOPED_TRACE(c.name);
         const QByteArray jpeg = EncodeTestJpeg(c.options);
@@ -67,7 +69,7 @@ TEST(DecodeMemory, DecodesDrawTheirArraysAndGiveThemBack) {
         bool failed = false;
         try {
             DecodeJPEG(reinterpret_cast<const std::uint8_t*>(jpeg.constData()), static_cast<std::size_t>(jpeg.size()),
-                       c.format, image);
+                       c.format, image, &shared);
         } catch (const EJPEG&) {
             failed = true;
         }

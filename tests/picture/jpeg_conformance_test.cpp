@@ -3,7 +3,7 @@
 
 #include <QTemporaryDir>
 
-#include "picture/bitmap_data.h"
+#include "drawing/bitmap_data.h"
 #include "picture/jpeg_decoder.h"
 #include "tests/support/jpeg_fixtures.h"
 

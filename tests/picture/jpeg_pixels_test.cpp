@@ -9,10 +9,12 @@
 
 #include "picture/jpeg_image.h"
 #include "picture/jpeg_pixels.h"
-#include "picture/pixel_cache.h"
-#include "picture/stretch_draw.h"
+#include "engine/pixel_cache.h"
+#include "drawing/stretch_draw.h"
 #include "tests/support/jpeg_fixtures.h"
 #include "errors/exceptions.h"
+#include "engine/picture_engine.h"
+#include "tests/support/test_engine.h"
 
 namespace {
 
@@ -114,11 +116,12 @@ INSTANTIATE_TEST_SUITE_P(Kinds, PartIdentity, ::testing::ValuesIn(Kinds()),
 TEST(JpegPixels, FullPixelsComeFromTheCacheUntilLetGo) {
     const QByteArray bytes = EncodeTestJpeg(Kind(120, 90));
     const TJPEGDataPtr data = LoadedJpegData(bytes);
-    const TBitmapImagePtr first = JPEGFullPixels(data, TJPEGPixelFormat::jf24Bit);
+    const TDecodeContext engine = TestEngine().Context();
+    const TBitmapImagePtr first = JPEGFullPixels(data, TJPEGPixelFormat::jf24Bit, {}, engine);
     ASSERT_NE(first, nullptr);
-    EXPECT_EQ(JPEGFullPixels(data, TJPEGPixelFormat::jf24Bit), first);  // not decoded again
-    TPixelCache::Instance().Forget(data->CacheKey(TJPEGPixelFormat::jf24Bit));
-    const TBitmapImagePtr again = JPEGFullPixels(data, TJPEGPixelFormat::jf24Bit);
+    EXPECT_EQ(JPEGFullPixels(data, TJPEGPixelFormat::jf24Bit, {}, engine), first);  // not decoded again
+    TestEngine().Pixels().Forget(data->CacheKey(TJPEGPixelFormat::jf24Bit));
+    const TBitmapImagePtr again = JPEGFullPixels(data, TJPEGPixelFormat::jf24Bit, {}, engine);
     ASSERT_NE(again, first);
     EXPECT_EQ(again->pixels, first->pixels);  // decoded again, the same pixels
 }
@@ -161,7 +164,7 @@ TEST(JpegPixels, DecodingIntoReusedMemoryGivesWhatFreshMemoryGives) {
                  EJPEG);
     for (const QByteArray& other : {EncodeTestJpeg(Kind(48, 32, [](TestJpegOptions& o) { o.photoLike = true; })),
                                     failing}) {
-        TPixelCache& cache = TPixelCache::Instance();
+        TPixelCache& cache = TestEngine().Pixels();
         const TJPEGDataPtr previous = LoadedJpegData(other);
         ASSERT_NE(JPEGFullPixels(previous, TJPEGPixelFormat::jf24Bit), nullptr);
         cache.Forget(previous->CacheKey(TJPEGPixelFormat::jf24Bit));  // its memory is spare now

@@ -13,8 +13,10 @@
 #include "errors/exceptions.h"
 #include "picture/jpeg_pixels.h"
 #include "picture/picture.h"
-#include "picture/pixel_cache.h"
+#include "engine/pixel_cache.h"
 #include "tests/support/jpeg_fixtures.h"
+#include "engine/picture_engine.h"
+#include "tests/support/test_engine.h"
 
 namespace {
 
@@ -29,7 +31,7 @@ TJPEGDataPtr LoadFile(const QString& path) {
 
 // Decoded again, as after the cache let the pixels go.
 TBitmapImagePtr DecodeAgain(const TJPEGDataPtr& data) {
-    TPixelCache::Instance().Forget(data->CacheKey(kFormat));
+    TestEngine().Pixels().Forget(data->CacheKey(kFormat));
     return JPEGFullPixels(data, kFormat);
 }
 

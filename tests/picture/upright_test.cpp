@@ -7,11 +7,13 @@
 #include "picture/exif_orientation.h"
 #include "picture/jpeg_image.h"
 #include "picture/jpeg_pixels.h"
-#include "picture/pixel_cache.h"
-#include "picture/stretch_draw.h"
-#include "picture/upright_rows.h"
+#include "engine/pixel_cache.h"
+#include "drawing/stretch_draw.h"
+#include "drawing/upright_rows.h"
 #include "tests/support/jpeg_fixtures.h"
 #include "errors/exceptions.h"
+#include "engine/picture_engine.h"
+#include "tests/support/test_engine.h"
 
 namespace {
 
@@ -218,7 +220,7 @@ TEST_P(UprightPixels, EveryPathShowsTheFullDecodeTurnedThenScaled) {
         EXPECT_TRUE(StretchPart(*pixels, size, area) == expected)
             << "from the cache, " << size.width() << " x " << size.height();
     }
-    TPixelCache::Instance().Forget(cached->CacheKey(format));
+    TestEngine().Pixels().Forget(cached->CacheKey(format));
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, UprightPixels, ::testing::ValuesIn(Cases()), [](const auto& info) {

@@ -11,6 +11,8 @@
 #include "slideshow/frm_slide.h"
 #include "slideshow/frm_time.h"
 #include "toolkit/image.h"
+#include "engine/picture_engine.h"
+#include "tests/support/test_engine.h"
 
 QRgb PictureColour(int number) { return qRgb(60 * number % 256, 90, 200); }
 
@@ -45,7 +47,7 @@ void SlideFixture::BuildStrip(int count, const QString& prefix) {
     for (int i = 0; i < count; ++i) {
         const QString path = ProgramDir() + prefix + QString::number(i + 1) + ".jpg";
         WritePicture(path, i + 1);
-        auto* thumbnail = new TImage(frmMain);
+        auto* thumbnail = new TImage(TestEngine(), frmMain);
         thumbnail->Picture()->LoadFromFile(path);
         thumbnail->SetHint(path);
         frmMain->imgThumb[i] = thumbnail;

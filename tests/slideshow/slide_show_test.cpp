@@ -18,6 +18,7 @@
 #include "slideshow/frm_time.h"
 #include "strip/thumb_strip.h"
 #include "tests/slideshow/slide_fixture.h"
+#include "tests/support/test_engine.h"
 #include "tests/support/decode_wait.h"
 #include "toolkit/image.h"
 #include "toolkit/timer.h"
@@ -91,7 +92,7 @@ TEST_F(SlideShowTest, NothingOpensWithoutThumbnails) {
 // A slide show whose strip was freed first sees an empty strip: nothing
 // opens, nothing reads freed memory.
 TEST(SlideShowStrip, AStripFreedFirstLeavesAnEmptyStrip) {
-    auto strip = std::make_unique<TThumbStrip>();
+    auto strip = std::make_unique<TThumbStrip>(TestEngine());
     TfrmSlide slide(*strip);
     strip.reset();
     slide.OpenAtFirstPicture();

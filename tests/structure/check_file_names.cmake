@@ -2,7 +2,7 @@
 cmake_minimum_required(VERSION 3.25)
 # Fails when the program converts a file name with Qt's own codec: names that
 # are not UTF-8 keep their bytes only through the program's one codec
-# (picture/file_names.h), so a second one would name another file or none.
+# (base/file_names.h), so a second one would name another file or none.
 set(problems "")
 set(checked 0)
 foreach(folder ${FOLDERS})

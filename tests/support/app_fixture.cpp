@@ -7,6 +7,8 @@
 #include "app/startup.h"
 #include "browser/frm_main.h"
 #include "toolkit/application.h"
+#include "engine/picture_engine.h"
+#include "tests/support/test_engine.h"
 
 void AppFixture::SetUp() {
     ASSERT_TRUE(programDir_.isValid());
@@ -21,7 +23,7 @@ void AppFixture::TearDown() {
 }
 
 void AppFixture::StartProgram(TIniFile::TContentsWriter stateWriter) {
-    StartUp({ProgramDir(), std::move(stateWriter)});
+    StartUp(TestEngine(), {ProgramDir(), std::move(stateWriter)});
     started_ = true;
 }
 

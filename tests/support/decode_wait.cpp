@@ -4,11 +4,13 @@
 #include <QDeadlineTimer>
 #include <QThread>
 
-#include "picture/decode_scheduler.h"
+#include "engine/decode_scheduler.h"
+#include "engine/picture_engine.h"
+#include "tests/support/test_engine.h"
 
 bool SettleDecoding(int timeoutMs) {
     const QDeadlineTimer deadline(timeoutMs);
-    TDecodeScheduler& scheduler = TDecodeScheduler::Instance();
+    TDecodeScheduler& scheduler = TestEngine().Scheduler();
     // Idle twice in a row: an arrival's repaint may ask for more.
     int idleRounds = 0;
     while (!deadline.hasExpired()) {

@@ -6,6 +6,8 @@
 #include <QLocale>
 #include <QTemporaryDir>
 
+#include "engine/picture_engine.h"
+#include "tests/support/test_engine.h"
 #include "toolkit/application.h"
 
 int main(int argc, char** argv) {
@@ -20,5 +22,12 @@ int main(int argc, char** argv) {
     TGuardedApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
     TApplication application;
-    return RUN_ALL_TESTS();
+    int status = 0;
+    {
+        TPictureEngine engine;  // with the thumbnail folder in the temporary cache home
+        SetTestEngine(&engine);
+        status = RUN_ALL_TESTS();
+        SetTestEngine(nullptr);
+    }
+    return status;
 }

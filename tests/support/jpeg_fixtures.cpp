@@ -12,7 +12,7 @@ extern "C" {
 #include <jpeglib.h>
 }
 
-#include "picture/stretch_draw.h"
+#include "drawing/stretch_draw.h"
 
 namespace {
 

@@ -16,6 +16,8 @@
 #include "toolkit/image.h"
 #include "toolkit/panel.h"
 #include "toolkit/tool_bar.h"
+#include "engine/picture_engine.h"
+#include "tests/support/test_engine.h"
 
 TEST(Accessible, HintNamesAndDescribesAnElementUnlessItIsNamedOtherwise) {
     QLineEdit box;
@@ -43,7 +45,7 @@ TEST(Accessible, OurElementsHaveTheRolesScreenReadersAnnounce) {
     auto* pane = new TPanel(&window);
     new QLineEdit(pane);
     auto* line = new TPanel(&window);  // holds nothing: only its bevel's line
-    auto* box = new TImage(&window);
+    auto* box = new TImage(TestEngine(), &window);
 
     EXPECT_EQ(Speak(bar).role, QAccessible::ToolBar);
     EXPECT_EQ(Speak(button).role, QAccessible::Button);
@@ -56,7 +58,7 @@ TEST(Accessible, OurElementsHaveTheRolesScreenReadersAnnounce) {
 
 // A user who cannot point presses a thumbnail through the screen reader.
 TEST(Accessible, PictureBoxWithAClickHandlerCanBePressed) {
-    TImage box;
+    TImage box(TestEngine());
     QAccessibleActionInterface* actions = QAccessible::queryAccessibleInterface(&box)->actionInterface();
     ASSERT_NE(actions, nullptr);
     EXPECT_FALSE(actions->actionNames().contains(QAccessibleActionInterface::pressAction()));

@@ -8,7 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "picture/file_names.h"
+#include "base/file_names.h"
 #include "tests/toolkit/pane_tree.h"
 #include "toolkit/application.h"
 #include "toolkit/file_list_box.h"

@@ -9,7 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "picture/file_names.h"
+#include "base/file_names.h"
 #include "toolkit/directory_list_box.h"
 #include "toolkit/file_list_box.h"
 

@@ -11,15 +11,17 @@
 #include <set>
 #include <vector>
 
-#include "picture/decode_scheduler.h"
+#include "engine/decode_scheduler.h"
 #include "picture/jpeg_image.h"
-#include "picture/pixel_cache.h"
-#include "picture/stretch_draw.h"
+#include "engine/pixel_cache.h"
+#include "drawing/stretch_draw.h"
 #include "tests/support/decode_wait.h"
 #include "tests/support/bmp_fixtures.h"
 #include "tests/support/jpeg_fixtures.h"
 #include "toolkit/application.h"
 #include "toolkit/image.h"
+#include "engine/picture_engine.h"
+#include "tests/support/test_engine.h"
 
 namespace {
 
@@ -125,7 +127,7 @@ protected:
 
 TEST_F(ImageTest, StartsAsAnEmptyWindowlessBoxOf105) {
     Holder holder(QSize(300, 200));
-    TImage box(&holder);
+    TImage box(TestEngine(), &holder);
     EXPECT_EQ(box.geometry(), QRect(0, 0, 105, 105));
     EXPECT_TRUE(box.Picture()->IsEmpty());
     EXPECT_FALSE(box.Center() || box.Proportional() || box.Stretch());
@@ -143,7 +145,7 @@ TEST_F(ImageTest, StartsAsAnEmptyWindowlessBoxOf105) {
 
 TEST_F(ImageTest, SmallPictureAtItsOwnSizeInTheMiddleOfAThumbnail) {
     Holder holder(QSize(200, 150));
-    TImage box(&holder);
+    TImage box(TestEngine(), &holder);
     box.setGeometry(10, 10, 160, 120);
     box.SetCenter(true);
     box.SetProportional(true);
@@ -159,7 +161,7 @@ TEST_F(ImageTest, SmallPictureAtItsOwnSizeInTheMiddleOfAThumbnail) {
 
 TEST_F(ImageTest, OnePixelWiderThanTheThumbnailIsReducedTo160By119) {
     Holder holder(QSize(160, 120));
-    TImage box(&holder);
+    TImage box(TestEngine(), &holder);
     box.setGeometry(0, 0, 160, 120);
     box.SetCenter(true);
     box.SetProportional(true);
@@ -183,7 +185,7 @@ TEST_F(ImageTest, OnePixelWiderThanTheThumbnailIsReducedTo160By119) {
 
 TEST_F(ImageTest, WindowSizedBoxEnlargesWithEveryPixelTakenFromThePicture) {
     Holder window(QSize(640, 480));
-    TImage box(&window);
+    TImage box(TestEngine(), &window);
     box.SetAlign(TImage::TAlign::Client);
     box.SetCenter(true);
     box.SetProportional(true);
@@ -214,13 +216,13 @@ TEST_F(ImageTest, WindowSizedBoxEnlargesWithEveryPixelTakenFromThePicture) {
 TEST_F(ImageTest, BoxOfNoHeightDrawsNothingAndRaisesNothing) {
     ErrorRecorder errors;
     Holder holder(QSize(200, 100));
-    TImage broken(&holder);
+    TImage broken(TestEngine(), &holder);
     broken.setGeometry(0, 10, 100, 0);
     broken.SetCenter(true);
     broken.SetProportional(true);
     broken.SetStretch(true);
     broken.Picture()->LoadFromFile(WriteJpeg("empty.jpg", QByteArray()));  // raises when first drawn
-    TImage good(&holder);
+    TImage good(TestEngine(), &holder);
     good.setGeometry(100, 10, 100, 0);
     good.Picture()->LoadFromFile(WriteJpeg("good.jpg", EncodeTestJpeg()));
     holder.show();
@@ -235,7 +237,7 @@ TEST_F(ImageTest, BoxOfNoHeightDrawsNothingAndRaisesNothing) {
 
 TEST_F(ImageTest, ANarrowerPictureLeavesNothingOfThePreviousOne) {
     Holder window(QSize(200, 100));
-    TImage box(&window);
+    TImage box(TestEngine(), &window);
     box.SetAlign(TImage::TAlign::Client);
     box.SetCenter(true);
     box.SetProportional(true);
@@ -258,7 +260,7 @@ TEST_F(ImageTest, ANarrowerPictureLeavesNothingOfThePreviousOne) {
 
 TEST_F(ImageTest, FlagChangesRepaintAndTheCurrentValueDoesNot) {
     Holder window(QSize(200, 100));
-    TImage box(&window);
+    TImage box(TestEngine(), &window);
     box.SetAlign(TImage::TAlign::Client);
     box.Picture()->LoadFromFile(WriteBmp("p.bmp", Filled(20, 10, qRgb(0, 0, 250))));
     window.show();
@@ -287,7 +289,7 @@ TEST_F(ImageTest, FlagChangesRepaintAndTheCurrentValueDoesNot) {
 
 TEST_F(ImageTest, AlignedBoxFollowsItsHolderAndRepaintsOnResize) {
     Holder window(QSize(300, 100));
-    TImage box(&window);
+    TImage box(TestEngine(), &window);
     box.SetAlign(TImage::TAlign::Client);
     box.SetCenter(true);
     box.SetProportional(true);
@@ -311,7 +313,7 @@ TEST_F(ImageTest, AlignedBoxFollowsItsHolderAndRepaintsOnResize) {
 
 TEST_F(ImageTest, MovedOrResizedBoxRepaintsItsOldAndNewRectangles) {
     Holder window(QSize(300, 200));
-    TImage box(&window);
+    TImage box(TestEngine(), &window);
     box.setGeometry(0, 0, 100, 100);
     box.SetStretch(true);
     box.Picture()->LoadFromFile(WriteBmp("p.bmp", Filled(10, 10, qRgb(250, 0, 250))));
@@ -330,7 +332,7 @@ TEST_F(ImageTest, MovedOrResizedBoxRepaintsItsOldAndNewRectangles) {
 TEST_F(ImageTest, BoxReachingBeyondItsHolderIsClippedToTheHolder) {
     Holder window(QSize(200, 200));
     Holder inner(QSize(100, 100), &window);  // the box's holder, at the window's top left
-    TImage box(&inner);
+    TImage box(TestEngine(), &inner);
     box.setGeometry(50, 50, 100, 100);
     box.SetStretch(true);
     box.Picture()->LoadFromFile(WriteBmp("red.bmp", Filled(10, 10, qRgb(250, 0, 0))));
@@ -345,10 +347,10 @@ TEST_F(ImageTest, BoxReachingBeyondItsHolderIsClippedToTheHolder) {
 TEST_F(ImageTest, DecodingErrorIsHandledInThePaintAndNotRaisedAgain) {
     ErrorRecorder errors;
     Holder window(QSize(320, 120));
-    TImage broken(&window);
+    TImage broken(TestEngine(), &window);
     broken.setGeometry(0, 0, 160, 120);
     broken.Picture()->LoadFromFile(WriteJpeg("empty.jpg", QByteArray()));
-    TImage good(&window);
+    TImage good(TestEngine(), &window);
     good.setGeometry(160, 0, 160, 120);
     good.SetCenter(true);
     good.SetProportional(true);
@@ -377,7 +379,7 @@ TEST_F(ImageTest, ATruncatedJpegDrawsWhatItsDecodingLeft) {
     QByteArray bytes = EncodeTestJpeg(options);
     bytes.chop(bytes.size() / 3);
     Holder window(QSize(64, 48));
-    TImage box(&window);
+    TImage box(TestEngine(), &window);
     box.SetAlign(TImage::TAlign::Client);
     box.Picture()->LoadFromFile(WriteJpeg("cut.jpg", bytes));
     window.show();
@@ -391,7 +393,7 @@ TEST_F(ImageTest, ATruncatedJpegDrawsWhatItsDecodingLeft) {
 TEST_F(ImageTest, ABoxShowsTheBackgroundUntilItsPixelsArriveThenTheScaledDecode) {
     ErrorRecorder errors;
     Holder holder(QSize(200, 150));
-    TImage box(&holder);
+    TImage box(TestEngine(), &holder);
     box.setGeometry(20, 15, 160, 120);
     box.SetCenter(true);
     box.SetProportional(true);
@@ -418,23 +420,23 @@ TEST_F(ImageTest, ABoxShowsTheBackgroundUntilItsPixelsArriveThenTheScaledDecode)
 TEST_F(ImageTest, AThumbnailOfAHugeClaimedPictureNeedsNoFullSizeBitmap) {
     ErrorRecorder errors;
     Holder holder(QSize(200, 150));
-    TImage box(&holder);
+    TImage box(TestEngine(), &holder);
     box.setGeometry(20, 15, 160, 120);
     box.SetCenter(true);
     box.SetProportional(true);
     // 1.5 GB of pixels claimed by a file of a few hundred bytes.
     const QByteArray tiny = ClaimJpegSize(EncodeTestJpeg({.width = 16, .height = 16}), 6000, 4000);
     box.Picture()->LoadFromFile(WriteJpeg("claims.jpg", tiny));
-    const std::size_t cached = TPixelCache::Instance().Bytes();
+    const std::size_t cached = TestEngine().Pixels().Bytes();
     Render(holder);
     EXPECT_TRUE(Jpeg(box)->IsDecoded());
     EXPECT_TRUE(errors.messages.isEmpty());  // missing data is only a warning
-    EXPECT_EQ(TPixelCache::Instance().Bytes(), cached);
+    EXPECT_EQ(TestEngine().Pixels().Bytes(), cached);
 }
 
 TEST_F(ImageTest, AWindowFillingBoxReFitsAfterAResizeWithoutDecodingAgain) {
     Holder window(QSize(300, 200));
-    TImage box(&window);
+    TImage box(TestEngine(), &window);
     box.SetCenter(true);
     box.SetAlign(TImage::TAlign::Client);
     box.SetStretch(true);
@@ -453,16 +455,16 @@ TEST_F(ImageTest, AWindowFillingBoxReFitsAfterAResizeWithoutDecodingAgain) {
         EXPECT_TRUE(shown.copy(placement) == StretchPart(full, placement.size(), QRect(QPoint(0, 0), placement.size())))
             << size.width() << " x " << size.height();
     }
-    EXPECT_EQ(TDecodeScheduler::Instance().Pending(), 0);
+    EXPECT_EQ(TestEngine().Scheduler().Pending(), 0);
 }
 
 TEST_F(ImageTest, JpegScrolledOutOfViewIsDecodedOnlyWhenScrolledIn) {
     QScrollArea area;
     area.resize(220, 200);
     auto* strip = new Holder(QSize(180, 2000));
-    TImage near(strip);
+    TImage near(TestEngine(), strip);
     near.setGeometry(0, 0, 160, 120);
-    TImage far(strip);
+    TImage far(TestEngine(), strip);
     far.setGeometry(0, 1800, 160, 120);
     far.SetCenter(true);
     far.SetProportional(true);
@@ -491,7 +493,7 @@ TEST_F(ImageTest, JpegScrolledOutOfViewIsDecodedOnlyWhenScrolledIn) {
 
 TEST_F(ImageTest, ClickIsPressAndReleaseOverTheSameBox) {
     Holder window(QSize(300, 200));
-    TImage box(&window);
+    TImage box(TestEngine(), &window);
     box.setGeometry(10, 10, 160, 120);
     int clicks = 0;
     TImage* sender = nullptr;
@@ -521,7 +523,7 @@ TEST_F(ImageTest, ClickIsPressAndReleaseOverTheSameBox) {
 TEST_F(ImageTest, ClickHandlerMayFreeTheBoxAndItsErrorsGoToTheErrorRoutine) {
     ErrorRecorder errors;
     Holder window(QSize(300, 200));
-    auto* box = new TImage(&window);
+    auto* box = new TImage(TestEngine(), &window);
     box->OnClick = [](TImage* self) {
         delete self;
         throw EInvalidGraphic(QStringLiteral("after"));
@@ -535,7 +537,7 @@ TEST_F(ImageTest, ClickHandlerMayFreeTheBoxAndItsErrorsGoToTheErrorRoutine) {
 
 TEST_F(ImageTest, HintIsTheTooltipAndCursorIsKept) {
     Holder window(QSize(300, 200));
-    TImage box(&window);
+    TImage box(TestEngine(), &window);
     box.SetHint(QStringLiteral("/pics//a.jpg"));
     box.SetCursor(Qt::PointingHandCursor);
     EXPECT_EQ(box.toolTip(), QStringLiteral("/pics//a.jpg"));
@@ -545,10 +547,10 @@ TEST_F(ImageTest, HintIsTheTooltipAndCursorIsKept) {
 
 TEST_F(ImageTest, CopiedPictureRepaintsTheBox) {
     Holder window(QSize(100, 100));
-    TImage source(&window);
+    TImage source(TestEngine(), &window);
     source.setGeometry(0, 0, 0, 0);
     source.Picture()->LoadFromFile(WriteBmp("s.bmp", Filled(10, 10, qRgb(250, 250, 0))));
-    TImage box(&window);
+    TImage box(TestEngine(), &window);
     box.SetAlign(TImage::TAlign::Client);
     box.SetStretch(true);
     window.show();

@@ -14,13 +14,15 @@
 #include <new>
 #include <thread>
 
-#include "picture/decode_scheduler.h"
+#include "engine/decode_scheduler.h"
 #include "picture/jpeg_pixels.h"
 #include "tests/support/decode_wait.h"
 #include "tests/support/exif_fixtures.h"
 #include "tests/support/jpeg_fixtures.h"
 #include "toolkit/application.h"
 #include "toolkit/image.h"
+#include "engine/picture_engine.h"
+#include "tests/support/test_engine.h"
 
 extern "C" {
 #include <cstdio>
@@ -96,7 +98,7 @@ class AllocationFailure : public ::testing::TestWithParam<JobCase> {};
 // runs through without reaching the failing one.
 TEST_P(AllocationFailure, EveryStepOfAJobFailsAsThePicturesFailure) {
     const JobCase& kind = GetParam();
-    TDecodeScheduler scheduler(1);
+    TDecodeScheduler scheduler(1, TestEngine().Context(), TestEngine().Thumbnails());
     const QByteArray stored = EncodeTestJpeg({.width = 96, .height = 64, .photoLike = true});
     const QByteArray bytes = kind.orientation == 1 ? stored : WithExifOrientation(stored, kind.orientation);
     const int uprightWidth = kind.orientation >= 5 ? 64 : 96;
@@ -162,7 +164,7 @@ TEST(AllocationFailureInABox, ShowsAsTheBoxsDecodingErrorAndLaterPicturesShow) {
     Application->OnException = [&](QObject*, const Exception& error) { errors << error.Message(); };
     QWidget window;
     window.resize(320, 240);
-    TImage box(&window);
+    TImage box(TestEngine(), &window);
     box.SetAlign(TImage::TAlign::Client);
     box.SetCenter(true);
     box.SetProportional(true);

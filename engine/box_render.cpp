@@ -1,0 +1,182 @@
+#include "engine/box_render.h"
+
+#include <QCoreApplication>
+#include <QPaintDevice>
+#include <QPainter>
+#include <chrono>
+#include <thread>
+
+#include "engine/box_paint.h"
+#include "picture/jpeg_image.h"
+#include "engine/picture_engine.h"
+#include "engine/thumbnail_render.h"
+#include "picture/picture.h"
+#include "drawing/stretch_draw.h"
+
+TBoxRender::TBoxRender(TPictureEngine& engine, std::function<void()> repaint)
+    : engine_(engine), repaint_(std::move(repaint)) {}
+
+void TBoxRender::Reset() {
+    rendered_ = QImage();
+    hasRendered_ = false;
+    ticket_.reset();
+    arrived_.reset();
+}
+
+namespace {
+
+// Where the picture sits in a box, what of it the box shows, and that part
+// within the scaled picture.
+struct TBoxPart {
+    QRect placement;
+    QRect visible;  // in the box
+    QRect part;     // in the scaled picture
+};
+
+TBoxPart PartInBox(const TPicture& picture, QSize boxSize, TPlacementFlags flags) {
+    const QRect placement = PlacementRect(picture.Width(), picture.Height(), boxSize.width(), boxSize.height(), flags);
+    const QRect visible = placement.intersected(QRect(QPoint(0, 0), boxSize));
+    return {placement, visible, visible.translated(-placement.topLeft())};
+}
+
+TThumbnailShape ThumbnailShapeOf(QSize boxSize, const TBoxPart& box, qreal devicePixelRatio) {
+    return {boxSize, box.placement.size(), box.part, devicePixelRatio, JPEGPixelFormat()};
+}
+
+std::uint64_t FullBytes(const TJPEGImage& jpeg) {
+    return std::uint64_t{TBitmapImage::RowSize(jpeg.Width(), 24)} * static_cast<std::uint64_t>(std::max(jpeg.Height(), 0));
+}
+
+}  // namespace
+
+TDecodeTicketPtr TBoxRender::Prefetch(TPictureEngine& engine, const TPicture& picture) {
+    const auto* jpeg = dynamic_cast<const TJPEGImage*>(picture.Graphic());
+    if (!jpeg)
+        return nullptr;
+    TPixelCache& cache = engine.Pixels();
+    if (!cache.Keeps(FullBytes(*jpeg)) || cache.Find(jpeg->Data()->CacheKey(JPEGPixelFormat())))
+        return nullptr;
+    TDecodeJob job;
+    job.data = jpeg->Data();
+    job.format = JPEGPixelFormat();
+    job.full = true;
+    job.urgency = TDecodeUrgency::Prefetch;
+    return engine.Scheduler().Request(std::move(job), {});
+}
+
+void TBoxRender::Ask(const TPicture& picture, QSize boxSize, TPlacementFlags flags, qreal devicePixelRatio,
+                     TDecodeUrgency urgency) {
+    const auto* jpeg = dynamic_cast<const TJPEGImage*>(picture.Graphic());
+    if (!jpeg || hasRendered_ || arrived_)
+        return;
+    const TBoxPart box = PartInBox(picture, boxSize, flags);
+    if (box.visible.isEmpty())
+        return;
+    const TThumbnailShape thumbnail = ThumbnailShapeOf(boxSize, box, devicePixelRatio);
+    if (!ticket_ && KeptThumbnail(*jpeg->Data(), thumbnail, engine_.Thumbnails()))
+        return;  // the paint finds it at once
+    Request(*jpeg, box.placement, box.part, TBoxUse::Thumbnail, urgency, thumbnail);
+}
+
+void TBoxRender::Paint(QPainter& painter, TPicture& picture, QSize boxSize, TPlacementFlags flags,
+                       const QRegion& area, TBoxUse use, TDecodeUrgency urgency) {
+    auto* jpeg = dynamic_cast<TJPEGImage*>(picture.Graphic());
+    if (!jpeg) {
+        PaintPictureBox(painter, picture, boxSize, flags, area);
+        return;
+    }
+    const TBoxPart box = PartInBox(picture, boxSize, flags);
+    const bool current = hasRendered_ && renderedPlacement_ == box.placement && renderedVisible_ == box.visible;
+    std::optional<TThumbnailShape> thumbnail;
+    if (use == TBoxUse::Thumbnail)
+        thumbnail = ThumbnailShapeOf(boxSize, box, painter.device()->devicePixelRatioF());
+    if (!current && !Obtain(*jpeg, box.placement, box.visible, use, urgency, thumbnail))
+        return;
+    if (!rendered_.isNull())
+        DrawWithinArea(painter, area, rendered_, box.visible);
+}
+
+void TBoxRender::PaintNow(QPainter& painter, TPicture& picture, QSize boxSize, TPlacementFlags flags,
+                          const QRegion& area) {
+    Paint(painter, picture, boxSize, flags, area, TBoxUse::Fixed, TDecodeUrgency::ActiveWindow);
+    if (!Waiting())
+        return;
+    TDecodeScheduler& scheduler = engine_.Scheduler();
+    while (Waiting()) {
+        QCoreApplication::sendPostedEvents(&scheduler);
+        if (Waiting())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    Paint(painter, picture, boxSize, flags, area, TBoxUse::Fixed, TDecodeUrgency::ActiveWindow);
+}
+
+// Renders the visible part from what has arrived or what the cache holds, or
+// asks for it; false while it is not there yet.
+bool TBoxRender::Obtain(TJPEGImage& jpeg, const QRect& placement, const QRect& visible, TBoxUse use,
+                        TDecodeUrgency urgency, const std::optional<TThumbnailShape>& thumbnail) {
+    // Once drawn, a picture with nothing to show needs no decoding.
+    if (visible.isEmpty() && jpeg.IsDecoded()) {
+        rendered_ = QImage();
+        return false;
+    }
+    const QRect part = visible.translated(-placement.topLeft());  // within the scaled picture
+    if (!TakeArrival(placement, part)) {
+        const TBitmapImagePtr kept =
+            engine_.Pixels().Find(jpeg.Data()->CacheKey(JPEGPixelFormat()));
+        std::optional<QImage> keptThumbnail;
+        if (!kept && thumbnail)
+            keptThumbnail = KeptThumbnail(*jpeg.Data(), *thumbnail, engine_.Thumbnails());
+        if (!kept && !keptThumbnail) {
+            Request(jpeg, placement, part, use, urgency, thumbnail);
+            return false;
+        }
+        rendered_ = kept ? StretchPart(*kept, placement.size(), part) : *keptThumbnail;
+    }
+    hasRendered_ = true;
+    renderedPlacement_ = placement;
+    renderedVisible_ = visible;
+    jpeg.NoteDrawn();  // may raise the decoding error: nothing is drawn in this paint
+    return true;
+}
+
+bool TBoxRender::TakeArrival(const QRect& placement, const QRect& part) {
+    if (!arrived_)
+        return false;
+    const TDecodeResult result = std::move(*arrived_);
+    arrived_.reset();
+    if (result.size != placement.size() || result.area != part)
+        return false;  // made for another placement
+    rendered_ = result.part;
+    return true;
+}
+
+void TBoxRender::Request(const TJPEGImage& jpeg, const QRect& placement, const QRect& part, TBoxUse use,
+                         TDecodeUrgency urgency, const std::optional<TThumbnailShape>& thumbnail) {
+    if (ticket_ && requestedPlacement_ == placement && requestedVisible_ == part) {
+        SetUrgency(urgency);
+        return;  // already under way
+    }
+    TDecodeJob job;
+    job.data = jpeg.Data();
+    job.format = JPEGPixelFormat();
+    job.full = use == TBoxUse::Fitting && engine_.Pixels().Keeps(FullBytes(jpeg));
+    job.size = placement.size();
+    job.area = part;
+    job.urgency = urgency;
+    job.thumbnail = thumbnail;
+    requestedPlacement_ = placement;
+    requestedVisible_ = part;
+    requestedUrgency_ = urgency;
+    ticket_ = engine_.Scheduler().Request(std::move(job), [this](const TDecodeResult& result) {
+        ticket_.reset();
+        arrived_ = result;
+        repaint_();
+    });
+}
+
+void TBoxRender::SetUrgency(TDecodeUrgency urgency) {
+    if (!ticket_ || requestedUrgency_ == urgency)
+        return;
+    requestedUrgency_ = urgency;
+    engine_.Scheduler().Rerank(ticket_, urgency);
+}

@@ -1,0 +1,30 @@
+#include "engine/thumbnail_render.h"
+
+QImage JPEGRenderThumbnail(const TJPEGDataPtr& data, const TThumbnailShape& shape, TThumbnailCache& cache,
+                           const TCancelled& cancelled, bool& finished, const TDecodeContext& context) {
+    const std::optional<TFileIdentity>& file = data->source.Identity();
+    if (!file)
+        return JPEGRenderPart(data, shape.format, shape.scaled, shape.area, cancelled, finished, context);
+    if (const std::optional<TKeptThumbnail> kept = cache.Find(*file, shape)) {
+        data->SetOutcome(kept->outcome);
+        finished = true;
+        return kept->pixels;
+    }
+    QImage part = JPEGRenderPart(data, shape.format, shape.scaled, shape.area, cancelled, finished, context);
+    const TJPEGOutcome outcome = data->Outcome(shape.format);
+    // What a file changed since its loading gave belongs to no identity it has.
+    if (finished && outcome.known && data->source.Unchanged())
+        cache.Put(*file, shape, {part, outcome});
+    return part;
+}
+
+std::optional<QImage> KeptThumbnail(const TJPEGData& data, const TThumbnailShape& shape, TThumbnailCache& cache) {
+    const std::optional<TFileIdentity>& file = data.source.Identity();
+    if (!file)
+        return std::nullopt;
+    const std::optional<TKeptThumbnail> kept = cache.FindInMemory(*file, shape);
+    if (!kept)
+        return std::nullopt;
+    data.SetOutcome(kept->outcome);
+    return kept->pixels;
+}
