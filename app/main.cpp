@@ -2,6 +2,7 @@
 #include <iostream>
 
 #include "app/command_line.h"
+#include "app/end_of_session.h"
 #include "app/startup.h"
 #include "browser/frm_main.h"
 #include "toolkit/application.h"
@@ -19,9 +20,11 @@ int main(int argc, char** argv) {
     TGuardedApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
     TApplication application;
+    TEndOfSession endOfSession;
     StartUp();
     Guard(frmMain, [&] { frmMain->OpenPaths(paths); });
     frmMain->show();
+    endOfSession.Listen();
     const int status = app.exec();
     ShutDown();
     return status;
