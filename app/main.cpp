@@ -2,6 +2,7 @@
 #include <iostream>
 
 #include "app/command_line.h"
+#include "app/end_of_session.h"
 #include "app/startup.h"
 #include "browser/frm_main.h"
 #include "engine/picture_engine.h"
@@ -23,9 +24,11 @@ int main(int argc, char** argv) {
     // Start-up: the engine first (its workers start), then the windows that
     // show pictures through it.
     TPictureEngine engine;
+    TEndOfSession endOfSession;
     StartUp(engine);
     Guard(frmMain, [&] { frmMain->OpenPaths(paths); });
     frmMain->show();
+    endOfSession.Listen();
     const int status = app.exec();
     // Shutdown, in reverse: the windows (with every picture box), then the
     // engine (~TPictureEngine: its workers stopped and joined before its

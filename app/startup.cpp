@@ -12,6 +12,14 @@
 #include "toolkit/application.h"
 #include "toolkit/create_form.h"
 
+namespace {
+
+// The main window's save, shared by its destruction and a save asked for
+// before shutdown.
+std::function<void(TfrmMain&)> saveState;
+
+}  // namespace
+
 void StartUp(TPictureEngine& engine, TStartUpSite site) {
     ReadJPEGPixelFormatFromScreen();
     Application->Title = QStringLiteral("クインブリ");
@@ -19,8 +27,12 @@ void StartUp(TPictureEngine& engine, TStartUpSite site) {
     TProgramSite mainSite{
         site.programFolder,
         [](TfrmMain& form) { RestoreState(form); },
-        [writer = std::move(site.stateWriter)](TfrmMain& form) { SaveState(form, writer); },
+        [](TfrmMain& form) {
+            if (saveState)
+                saveState(form);
+        },
     };
+    saveState = [writer = std::move(site.stateWriter)](TfrmMain& form) { SaveState(form, writer); };
     CreateForm(frmMain, engine, std::move(mainSite));
     CreateForm(frmAbout);
     CreateForm(frmSlide, frmMain->Strip);
@@ -42,8 +54,14 @@ void ShutDown() {
     DestroyForm(frmSlide);
     DestroyForm(frmAbout);
     DestroyForm(frmMain);
+    saveState = nullptr;
     if (Application) {
         Application->MainForm = nullptr;
         Application->OnException = nullptr;
     }
+}
+
+void SaveStateNow() {
+    if (frmMain && saveState)
+        Guard(frmMain, [] { saveState(*frmMain); });
 }

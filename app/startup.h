@@ -21,3 +21,7 @@ void StartUp(TPictureEngine& engine, TStartUpSite site = {});
 
 // Hides every window at once, then destroys the four windows in reverse order.
 void ShutDown();
+
+// Saves the main window's state now, as shutdown will: for a session that is
+// ending and may not wait for shutdown.
+void SaveStateNow();

@@ -4,7 +4,7 @@
 // neither, so a link to /dev/zero is listed nowhere. "." and ".." are left out.
 //
 // Names that are not valid UTF-8 are kept as DecodeFileName keeps them
-// (picture/file_names.h), so files open and folders are entered by their own
+// (base/file_names.h), so files open and folders are entered by their own
 // bytes.
 
 #include <QString>

@@ -3,8 +3,11 @@
 #include <QByteArray>
 #include <QStringList>
 #include <cerrno>
+#include <csignal>
+#include <spawn.h>
 #include <sys/wait.h>
-#include <unistd.h>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "base/file_names.h"
@@ -14,11 +17,26 @@ extern char** environ;
 
 namespace {
 
+// Waits for the child's end on a thread of its own, so that no zombie is left
+// behind and the interface never waits for the viewer, whose window may stay
+// open for as long as the program runs.
+void ReapWhenItEnds(pid_t child) {
+    try {
+        std::thread([child] {
+            while (::waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+            }
+        }).detach();
+    } catch (const std::system_error&) {
+        // No thread to spare: the child stays a zombie until the program ends.
+    }
+}
+
 // Starts program with arguments, each by its bytes (Qt's own process start
-// encodes them its way, which turns a name that is not UTF-8 into another),
-// detached: a grandchild whose parent ends at once, so nobody waits for it.
-// Between fork and exec only async-signal-safe calls: the other threads' locks
-// are not ours to trust there.
+// encodes them its way, which turns a name that is not UTF-8 into another), in
+// a session of its own so that a terminal's Ctrl+C or hang-up meant for us
+// does not reach it. posix_spawn, not fork: no copy of a process that may hold
+// hundreds of MiB of pictures, and the viewer starts with every signal at its
+// default and none blocked, whatever this process catches, ignores or blocks.
 void StartDetached(const QString& program, const QStringList& arguments) {
     std::vector<QByteArray> bytes{EncodeFileName(program)};
     for (const QString& argument : arguments)
@@ -27,17 +45,26 @@ void StartDetached(const QString& program, const QStringList& arguments) {
     for (QByteArray& argument : bytes)
         argv.push_back(argument.data());
     argv.push_back(nullptr);
-    const pid_t child = ::fork();
-    if (child < 0)
+
+    posix_spawnattr_t attributes;
+    if (::posix_spawnattr_init(&attributes) != 0)
         return;
-    if (child == 0) {
-        ::setsid();
-        if (::fork() == 0)
-            ::execve(argv[0], argv.data(), environ);
-        ::_exit(0);
-    }
-    while (::waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
-    }
+    sigset_t defaults;
+    ::sigfillset(&defaults);
+    ::sigdelset(&defaults, SIGKILL);
+    ::sigdelset(&defaults, SIGSTOP);
+    sigset_t none;
+    ::sigemptyset(&none);
+    pid_t child = -1;
+    const bool ready =
+        ::posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSID) ==
+            0 &&
+        ::posix_spawnattr_setsigdefault(&attributes, &defaults) == 0 &&
+        ::posix_spawnattr_setsigmask(&attributes, &none) == 0;
+    const bool started = ready && ::posix_spawn(&child, argv[0], nullptr, &attributes, argv.data(), environ) == 0;
+    ::posix_spawnattr_destroy(&attributes);
+    if (started)
+        ReapWhenItEnds(child);
 }
 
 }  // namespace

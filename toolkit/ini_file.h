@@ -25,7 +25,7 @@
 // and kept; lines may end in "\n", "\r\n" or "\r".
 //
 // Text is stored as the bytes the program's codec for names gives it
-// (EncodeFileName, picture/file_names.h), so a folder path written and read
+// (EncodeFileName, base/file_names.h), so a folder path written and read
 // back names the same folder, even one whose name is not UTF-8.
 
 #include <QByteArray>

@@ -282,6 +282,22 @@ close_program "$main" || fail "program did not end"
 [ -p "$prog/STATE.INI" ] || fail "the FIFO was replaced"
 rm -f "$prog/STATE.INI"
 
+step "a logout (SIGTERM) and a closed terminal (SIGHUP) save the state as File > Exit does"
+for sig in TERM HUP; do
+  printf '[WINDOWS]\nTOP=40\nLEFT=60\nHEIGHT=520\nWIDTH=720\n[DIRECTORY]\nDIRECTORY=%s\n' "$work" >"$prog/STATE.INI"
+  start_program "$prog/quimbly" "$pics" || fail "no main window before SIG$sig"
+  kill -s "$sig" "$app"
+  for _ in $(seq 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
+  kill -0 "$app" 2>/dev/null && fail "program still running 10 s after SIG$sig"
+  status=0
+  wait "$app" || status=$?
+  [ "$status" = 0 ] || fail "program ended with status $status after SIG$sig"
+  cat "$prog/STATE.INI"
+  [ "$(value DIRECTORY)" = "$pics" ] || fail "folder not saved on SIG$sig"
+  [ "$(value WIDTH)" = 720 ] && [ "$(value HEIGHT)" = 520 ] || fail "size not saved as shown on SIG$sig"
+  [ "$(value LEFT)" = 60 ] && [ "$(value TOP)" = 40 ] || fail "position not saved as shown on SIG$sig"
+done
+
 step "help viewer with a FIFO as help file: its window still comes up"
 mkfifo "$work/fifo.hlp"
 "$prog/quimbly-help" "$work/fifo.hlp" --contents >>"$work/help.log" 2>&1 &

@@ -7,8 +7,10 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMap>
 #include <QSignalSpy>
 #include <QThread>
+#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <sys/stat.h>
@@ -133,6 +135,79 @@ TEST_F(HelpViewerProcessTest, ViewerAndHelpFileInAFolderWhoseNameIsNotUtf8) {
     EXPECT_EQ(state["title"].toString(), "スライドショー");
     AskHelpViewer(helpFile, "quit", 2000);
     std::filesystem::remove_all(folder.toStdString());  // QTemporaryDir cannot name it
+}
+
+// Signals this process catches, ignores or blocks while it asks for help, as
+// the program may, undone when the test ends.
+class SignalsAlteredHere {
+public:
+    SignalsAlteredHere() {
+        struct sigaction caught {};
+        caught.sa_handler = [](int) {};
+        struct sigaction ignored {};
+        ignored.sa_handler = SIG_IGN;
+        ::sigaction(SIGTERM, &caught, &old_[0]);
+        ::sigaction(SIGHUP, &ignored, &old_[1]);
+        ::sigaction(SIGUSR1, &ignored, &old_[2]);
+        sigset_t blocked;
+        ::sigemptyset(&blocked);
+        ::sigaddset(&blocked, SIGINT);
+        ::sigaddset(&blocked, SIGUSR2);
+        ::pthread_sigmask(SIG_BLOCK, &blocked, &oldMask_);
+    }
+    ~SignalsAlteredHere() {
+        ::pthread_sigmask(SIG_SETMASK, &oldMask_, nullptr);
+        ::sigaction(SIGTERM, &old_[0], nullptr);
+        ::sigaction(SIGHUP, &old_[1], nullptr);
+        ::sigaction(SIGUSR1, &old_[2], nullptr);
+    }
+    SignalsAlteredHere(const SignalsAlteredHere&) = delete;
+    SignalsAlteredHere& operator=(const SignalsAlteredHere&) = delete;
+
+private:
+    struct sigaction old_[3] = {};
+    sigset_t oldMask_{};
+};
+
+// The masks of /proc/PID/status ("SigBlk", "SigIgn"), by name; empty once the
+// process is gone.
+QMap<QByteArray, quint64> SignalMasks(qint64 pid) {
+    QMap<QByteArray, quint64> masks;
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return masks;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("Sig"))
+            masks.insert(line.left(line.indexOf(':')), line.mid(line.indexOf(':') + 1).trimmed().toULongLong(nullptr, 16));
+    }
+    return masks;
+}
+
+quint64 Bit(int signal) { return quint64{1} << (signal - 1); }
+
+// The viewer starts with every signal at its default and none blocked,
+// whatever the program catches, ignores or blocks (a viewer left with SIGTERM
+// ignored would outlive a logout); once it ends, no zombie is left behind.
+TEST_F(HelpViewerProcessTest, ViewerStartsWithDefaultSignalsAndIsReapedWhenItEnds) {
+    {
+        const SignalsAlteredHere altered;
+        SendHelpRequest(kViewer, HelpPath(), HELP_CONTENTS, 0);
+    }
+    const qint64 pid = WaitForState(Showing("topic", "contents"))["pid"].toInteger();
+    ASSERT_GT(pid, 0);
+    const QMap<QByteArray, quint64> masks = SignalMasks(pid);
+    ASSERT_TRUE(masks.contains("SigBlk") && masks.contains("SigIgn"));
+    EXPECT_EQ(masks["SigBlk"], 0u) << std::hex << masks["SigBlk"];
+    const quint64 leftIgnored = masks["SigIgn"] & (Bit(SIGHUP) | Bit(SIGINT) | Bit(SIGQUIT) | Bit(SIGUSR1) | Bit(SIGTERM));
+    EXPECT_EQ(leftIgnored, 0u) << std::hex << masks["SigIgn"];
+
+    AskHelpViewer(HelpPath(), "quit", 2000);
+    QElapsedTimer clock;
+    clock.start();
+    const QString entry = QStringLiteral("/proc/%1").arg(pid);
+    while (QFile::exists(entry) && clock.elapsed() < 15000)
+        QThread::msleep(50);
+    EXPECT_FALSE(QFile::exists(entry)) << "the viewer was never reaped";
 }
 
 // Nothing raised, no message box, no error traced: the request just goes nowhere.

@@ -97,7 +97,7 @@ TEST(FileListBox, NamesInAnyEncodingDoNotBreakTheList) {
     TPaneTree tree;
     tree.File(QString::fromUtf8("日本語 の 写真.JPG"));
     // Shift-JIS bytes that are not valid UTF-8: listed by the text that turns
-    // back into them (picture/file_names.h).
+    // back into them (base/file_names.h).
     const QByteArray name = "\x8e\xca\x90\x5e.jpg";
     const QByteArray raw = QFile::encodeName(tree.Root()) + "/" + name;
     const int fd = ::open(raw.constData(), O_CREAT | O_WRONLY, 0600);
