@@ -85,6 +85,8 @@ void TermSource(j_decompress_ptr) {}
 boolean FillInputBuffer(j_decompress_ptr cinfo) {
     auto* source = reinterpret_cast<InputSource*>(cinfo->src);
     const TJPEGPiece piece = source->input->ReadAt(source->position);
+    if (piece.failed)
+        ERREXIT(cinfo, JERR_FILE_READ);
     if (piece.size > 0) {
         source->pub.next_input_byte = piece.data;
         source->pub.bytes_in_buffer = piece.size;

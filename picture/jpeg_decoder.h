@@ -3,7 +3,8 @@
 //
 // Fatal libjpeg errors are raised as EJPEG "JPEG エラー #%d" carrying libjpeg's
 // message code; warnings are ignored, so a truncated file decodes to what the
-// library makes of it.
+// library makes of it. Bytes that cannot be read fail the decoding with
+// libjpeg's read error (JERR_FILE_READ): never a picture cut short.
 
 #include <QString>
 #include <cstddef>
@@ -25,10 +26,11 @@ void SetJPEGPixelFormat(TJPEGPixelFormat format);
 // Read once at start-up; needs a QGuiApplication.
 void ReadJPEGPixelFormatFromScreen();
 
-// A piece of a file's bytes: data[0 .. size).
+// A piece of a file's bytes: data[0 .. size), or a failed read.
 struct TJPEGPiece {
     const std::uint8_t* data = nullptr;
     std::size_t size = 0;
+    bool failed = false;  // the bytes could not be read (a card pulled out, a failing disk)
 };
 
 // Where the decoder reads a file's bytes from, a piece at a time.
@@ -36,8 +38,8 @@ class TJPEGInput {
 public:
     virtual ~TJPEGInput() = default;
     // The bytes from offset on: at least one unless the data ends there or
-    // cannot be read; valid until the next call. Never raises (the decoder
-    // calls it from inside libjpeg).
+    // cannot be read (then failed is set); valid until the next call. Never
+    // raises (the decoder calls it from inside libjpeg).
     virtual TJPEGPiece ReadAt(std::uint64_t offset) = 0;
 };
 

@@ -31,6 +31,8 @@ public:
         const std::size_t wanted = static_cast<std::size_t>(std::min<std::uint64_t>(kFilePiece, size_ - offset));
         const ssize_t got =
             RetryOnInterrupt([&] { return ::pread(fd_, buffer_.data(), wanted, static_cast<off_t>(offset)); });
+        if (got < 0)
+            return {nullptr, 0, true};
         return got > 0 ? TJPEGPiece{buffer_.data(), static_cast<std::size_t>(got)} : TJPEGPiece{};
     }
 

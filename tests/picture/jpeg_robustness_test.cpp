@@ -3,8 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <algorithm>
 #include <random>
+#include <vector>
 
+extern "C" {
+#include <cstdio>
+#include <jerror.h>
+#include <jpeglib.h>
+}
+
+#include "picture/jpeg_decoder.h"
 #include "picture/jpeg_image.h"
 #include "tests/support/jpeg_fixtures.h"
 #include "errors/exceptions.h"
@@ -78,3 +87,57 @@ TEST(JpegRobustness, DamagedFilesDecodeOrFailWithTheJpegError) {
 }
 
 }  // namespace
+
+namespace {
+
+// Bytes that can be read up to a point and no further, as from a card pulled
+// out halfway or a failing disk; past the end of the data, the data ends.
+class TFailingInput : public TJPEGInput {
+public:
+    TFailingInput(const QByteArray& bytes, std::uint64_t readable) : bytes_(bytes), readable_(readable) {}
+    TJPEGPiece ReadAt(std::uint64_t offset) override {
+        if (offset >= static_cast<std::uint64_t>(bytes_.size()))
+            return {};
+        if (offset >= readable_)
+            return {nullptr, 0, true};
+        const std::uint64_t size = std::min<std::uint64_t>(4096, readable_ - offset);
+        return {reinterpret_cast<const std::uint8_t*>(bytes_.constData()) + offset, static_cast<std::size_t>(size)};
+    }
+
+private:
+    QByteArray bytes_;
+    std::uint64_t readable_;
+};
+
+class TCountingSink : public TJPEGRowSink {
+public:
+    void Begin(const TBitmapImage& frame) override { row_.assign(frame.stride, 0); }
+    std::uint8_t* RowBuffer(int) override { return row_.data(); }
+    void RowDone(int) override { ++rows; }
+    int rows = 0;
+
+private:
+    std::vector<std::uint8_t> row_;
+};
+
+}  // namespace
+
+// A read that fails is the picture's read error, wherever it comes: never
+// the end of the file, after which the decoder would fill in the rest.
+TEST(JpegRobustness, ReadErrorFailsTheDecodingInsteadOfEndingThePicture) {
+    const QByteArray jpeg = EncodePhotoJpeg(640, 480, 95);
+    ASSERT_GT(jpeg.size(), 2 * 4096);
+    for (const std::uint64_t readable : {std::uint64_t{0}, std::uint64_t{4096}, std::uint64_t(jpeg.size() / 2)}) {
+        SCOPED_TRACE(readable);
+        TFailingInput input(jpeg, readable);
+        TCountingSink sink;
+        QString error;
+        try {
+            DecodeJPEGRows(input, TJPEGPixelFormat::jf24Bit, sink);
+        } catch (const EJPEG& e) {
+            error = e.Message();
+        }
+        EXPECT_EQ(error, JPEGErrorMessage(JERR_FILE_READ));
+        EXPECT_LT(sink.rows, 480) << "no row was made up after the failure";
+    }
+}
