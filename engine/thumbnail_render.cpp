@@ -12,8 +12,10 @@ QImage JPEGRenderThumbnail(const TJPEGDataPtr& data, const TThumbnailShape& shap
     }
     QImage part = JPEGRenderPart(data, shape.format, shape.scaled, shape.area, cancelled, finished, context);
     const TJPEGOutcome outcome = data->Outcome(shape.format);
-    // What a file changed since its loading gave belongs to no identity it has.
-    if (finished && outcome.known && data->source.Unchanged())
+    // Only the truth is kept: a rendering that ran to its end, or failed for
+    // the file's own data; never a failure of the moment (memory refused, a
+    // read error, a file changed since its loading).
+    if (finished && outcome.known && !outcome.passing)
         cache.Put(*file, shape, {part, outcome});
     return part;
 }

@@ -41,6 +41,9 @@ public:
     // cannot be read (then failed is set); valid until the next call. Never
     // raises (the decoder calls it from inside libjpeg).
     virtual TJPEGPiece ReadAt(std::uint64_t offset) = 0;
+    // Whether the bytes are still those loaded: false for a file deleted,
+    // replaced or written to since, whose reads may mix two contents.
+    virtual bool Intact() const { return true; }
 };
 
 // Bytes held in memory, handed over a few kilobytes at a time.

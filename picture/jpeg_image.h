@@ -26,6 +26,10 @@ struct TJPEGOutcome {
     int bitsPerPixel = 0;
     bool failed = false;
     QString error;         // the message of the failure
+    // A failure of the moment, not of the file's own data (memory refused, a
+    // read that failed, the file changed or gone): never kept, so the next
+    // request decodes again.
+    bool passing = false;
 };
 
 // Where the bytes of a JPEG file are read from, with the picture's upright

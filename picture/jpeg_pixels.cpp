@@ -19,29 +19,46 @@ extern "C" {
 
 namespace {
 
-// A file written to since it was loaded may hold a mix of two contents: its
-// picture fails as a broken file does.
+// A file gone or written to since it was loaded may hold a mix of two
+// contents: its picture fails as a broken file does.
 [[noreturn]] void RaiseFileChanged() {
     RaiseJPEGError(JERR_FILE_READ);
 }
 
 // Decodes the picture's bytes as they were loaded from input, or raises.
-void DecodeData(const TJPEGData& data, TJPEGInput& input, TJPEGPixelFormat format, TJPEGRowSink& sink,
-                TDecodeMemory* allowance = nullptr) {
-    if (!data.source.Unchanged())
+void DecodeData(TJPEGInput& input, TJPEGPixelFormat format, TJPEGRowSink& sink, TDecodeMemory* allowance = nullptr) {
+    if (!input.Intact())
         RaiseFileChanged();
     DecodeJPEGRows(input, format, sink, allowance);
-    if (!data.source.Unchanged())
+    if (!input.Intact())
         RaiseFileChanged();
 }
 
 void DecodeData(const TJPEGData& data, TJPEGPixelFormat format, TJPEGRowSink& sink) {
-    DecodeData(data, *data.source.NewInput(), format, sink);
+    DecodeData(*data.source.NewInput(), format, sink);
 }
 
 bool IsCancelled(const TCancelled& cancelled) {
     return cancelled && cancelled();
 }
+
+// Whoever asks whether to stop may change their mind (a request withdrawn,
+// then made again); one decoding asks many times. Once it has been told to
+// stop it stays stopped, so that what it made is never taken for a whole
+// picture: a request that came back gets a decoding of its own.
+class TStopLatch {
+public:
+    explicit TStopLatch(const TCancelled& cancelled) : cancelled_(cancelled) {}
+    TCancelled Asker() {
+        if (!cancelled_)
+            return {};
+        return [this] { return stopped_ || (stopped_ = cancelled_()); };
+    }
+
+private:
+    const TCancelled& cancelled_;
+    bool stopped_ = false;
+};
 
 // An RGB image of w x h in memory asked for in huge pages where the system
 // offers them: a whole picture is written once, and faulting it in 4 KiB at a
@@ -167,13 +184,27 @@ QString CurrentErrorMessage() {
     }
 }
 
-// Runs a decoding and records its outcome, unless it was cancelled; the frame
-// is what the sink's Begin was given. False when the file changed under the
-// decoding: then nothing it gave may be shown, and the picture has failed
-// before its size was known.
+// Whether the exception being handled is a failure of the moment rather than
+// of the file's data: memory refused (ours or libjpeg's), or a read that failed.
+bool FailsForTheMoment() {
+    static const QString readError = JPEGErrorMessage(JERR_FILE_READ);
+    try {
+        throw;
+    } catch (const Exception& error) {
+        return error.Message() == kOutOfMemory || error.Message() == readError;
+    } catch (...) {
+        return true;
+    }
+}
+
+// Runs a decoding from input and records its outcome, unless it was
+// cancelled; the frame is what the sink's Begin was given. False when the file
+// is gone or changed under the decoding: then nothing it gave may be shown,
+// and the picture keeps the size it had (none when it had none), so that
+// what is drawn of it stays.
 template <typename Decode>
-bool DecodeRecording(const TJPEGData& data, TJPEGPixelFormat format, const TBitmapImage& frame,
-                     const TCancelled& cancelled, Decode decode) {
+bool DecodeRecording(const TJPEGData& data, const TJPEGInput& input, TJPEGPixelFormat format,
+                     const TBitmapImage& frame, const TCancelled& cancelled, Decode decode) {
     TJPEGOutcome outcome;
     try {
         decode();
@@ -182,16 +213,22 @@ bool DecodeRecording(const TJPEGData& data, TJPEGPixelFormat format, const TBitm
     } catch (...) {
         outcome.failed = true;
         outcome.error = CurrentErrorMessage();
+        outcome.passing = FailsForTheMoment();
     }
     outcome.known = true;
     outcome.format = format;
-    const bool intact = data.source.Unchanged();
+    const bool intact = input.Intact();
     if (intact) {
         outcome.width = frame.width;
         outcome.height = frame.height;
         outcome.bitsPerPixel = frame.bitsPerPixel;
     } else {
+        const TJPEGOutcome before = data.Outcome(format);
+        outcome.width = before.width;
+        outcome.height = before.height;
+        outcome.bitsPerPixel = before.bitsPerPixel;
         outcome.failed = true;
+        outcome.passing = true;
         outcome.error = JPEGErrorMessage(JERR_FILE_READ);
     }
     data.SetOutcome(outcome);
@@ -312,8 +349,8 @@ TBitmapImagePtr DecodeFullPixels(const TJPEGDataPtr& data, TJPEGPixelFormat form
     // Memory refused for reading is the picture's failure with its size known,
     // not a broken file: made before the recorded decoding.
     const std::unique_ptr<TJPEGInput> input = data->source.NewInput();
-    const bool intact = DecodeRecording(*data, format, sink.Frame(), cancelled,
-                                        [&] { DecodeData(*data, *input, format, sink, context.allowance); });
+    const bool intact = DecodeRecording(*data, *input, format, sink.Frame(), cancelled,
+                                        [&] { DecodeData(*input, format, sink, context.allowance); });
     if (IsCancelled(cancelled))
         return nullptr;
     if (!sink.HasPixels() || !intact)
@@ -340,8 +377,8 @@ QImage RenderPart(const TJPEGDataPtr& data, TJPEGPixelFormat format, QSize size,
     }
     TPartSink sink(data->orientation, size, area, cancelled);
     const std::unique_ptr<TJPEGInput> input = data->source.NewInput();  // as above
-    const bool intact = DecodeRecording(*data, format, sink.Frame(), cancelled,
-                                        [&] { DecodeData(*data, *input, format, sink, context.allowance); });
+    const bool intact = DecodeRecording(*data, *input, format, sink.Frame(), cancelled,
+                                        [&] { DecodeData(*input, format, sink, context.allowance); });
     if (IsCancelled(cancelled))
         return {};
     finished = true;
@@ -367,6 +404,7 @@ void RecordDecodingFailure(const TJPEGData& data, TJPEGPixelFormat format) noexc
             outcome.height = data.height;
         }
         outcome.failed = true;
+        outcome.passing = true;
         outcome.error = CurrentErrorMessage();
         data.SetOutcome(outcome);
     } catch (...) {
@@ -377,7 +415,8 @@ void RecordDecodingFailure(const TJPEGData& data, TJPEGPixelFormat format) noexc
 TBitmapImagePtr JPEGFullPixels(const TJPEGDataPtr& data, TJPEGPixelFormat format, const TCancelled& cancelled,
                                const TDecodeContext& context) {
     try {
-        return DecodeFullPixels(data, format, cancelled, context);
+        TStopLatch stop(cancelled);
+        return DecodeFullPixels(data, format, stop.Asker(), context);
     } catch (...) {
         RecordDecodingFailure(*data, format);
         return kNoPixels;
@@ -388,7 +427,8 @@ QImage JPEGRenderPart(const TJPEGDataPtr& data, TJPEGPixelFormat format, QSize s
                       const TCancelled& cancelled, bool& finished, const TDecodeContext& context) {
     finished = false;
     try {
-        return RenderPart(data, format, size, area, cancelled, finished, context);
+        TStopLatch stop(cancelled);
+        return RenderPart(data, format, size, area, stop.Asker(), finished, context);
     } catch (...) {
         RecordDecodingFailure(*data, format);
         finished = true;

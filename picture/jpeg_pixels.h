@@ -14,7 +14,8 @@
 #include "drawing/bitmap_data.h"
 #include "picture/jpeg_image.h"
 
-// Asked between rows: true when the result is no longer wanted.
+// Asked between rows: true when the result is no longer wanted. Once it has
+// said so, the decoding stays stopped for that call, whatever it says after.
 using TCancelled = std::function<bool()>;
 
 // The full-size pixels, from the store or decoded now (and kept when the
@@ -34,8 +35,8 @@ QImage JPEGRgbImage(const TJPEGData& data, TJPEGPixelFormat format, int& bitsPer
 QImage StretchPartRaising(const TBitmapImage& image, QSize size, const QRect& area);
 
 // Records the exception being handled (in a catch block) as the picture's
-// decoding failure, keeping the size already known: for a failure outside the
-// decoder, such as the memory for a scaled part refused.
+// decoding failure of the moment (never kept), keeping the size already known:
+// for a failure outside the decoder, such as the memory for a scaled part refused.
 void RecordDecodingFailure(const TJPEGData& data, TJPEGPixelFormat format) noexcept;
 
 // Takes the picture's RGB rows (3 bytes a pixel, no padding) one at a time,

@@ -152,6 +152,29 @@ TEST(JpegPixels, CancelledRenderingStopsAndRecordsNothing) {
     EXPECT_FALSE(data->Outcome(TJPEGPixelFormat::jf24Bit).known);
 }
 
+// The one request for a picture is withdrawn (its ticket count goes 1 -> 0)
+// and made again (0 -> 1) while the decoding runs: the decoding told to stop
+// stays stopped, and what it made is never taken for the whole picture.
+TEST(JpegPixels, AStoppedDecodingStaysStoppedWhenTheRequestComesBack) {
+    for (const bool full : {false, true}) {
+        SCOPED_TRACE(full ? "full-size pixels" : "a box's part");
+        const TJPEGDataPtr data = LoadedJpegData(EncodeTestJpeg(Kind(64, 640)));
+        int asked = 0;
+        const TCancelled withdrawnOnceThenWanted = [&] { return ++asked == 3; };
+        bool finished = true;
+        const bool gave = full ? JPEGFullPixels(data, TJPEGPixelFormat::jf24Bit, withdrawnOnceThenWanted) != nullptr
+                               : !JPEGRenderPart(data, TJPEGPixelFormat::jf24Bit, QSize(32, 320), QRect(0, 0, 32, 320),
+                                                 withdrawnOnceThenWanted, finished)
+                                      .isNull();
+        EXPECT_FALSE(gave);
+        if (!full) {
+            EXPECT_FALSE(finished);
+        }
+        EXPECT_FALSE(data->Outcome(TJPEGPixelFormat::jf24Bit).known) << "nothing recorded, a fresh decoding follows";
+        EXPECT_LT(asked, 10);
+    }
+}
+
 TEST(JpegPixels, DecodingIntoReusedMemoryGivesWhatFreshMemoryGives) {
     // The rows decode, then the library gives up at a second scan.
     QByteArray failing = EncodeTestJpeg(Kind(48, 32));

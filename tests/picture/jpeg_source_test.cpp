@@ -1,13 +1,14 @@
-// A loaded JPEG reads its file's bytes again at each decoding: it still opens
-// after the file was deleted or replaced, and a file cut off or rewritten
-// under it fails as a broken file does, never showing a mix of two contents.
+// A loaded JPEG opens its file again at each decoding and holds no descriptor
+// in between: a file deleted, replaced, cut off or rewritten under it fails
+// as a broken file does, never showing a mix of two contents.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QThread>
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "errors/exceptions.h"
@@ -43,6 +44,16 @@ void Truncate(const QString& path, off_t size) {
     ASSERT_EQ(::truncate(QFile::encodeName(path).constData(), size), 0);
 }
 
+// Moves the file's modification time on by seconds, as a write a moment
+// later leaves it.
+void SetModified(const QString& path, int seconds) {
+    struct stat info {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0);
+    struct timespec times[2] = {info.st_atim, info.st_mtim};
+    times[1].tv_sec += seconds;
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+}
+
 void RewriteInPlace(const QString& path, const QByteArray& bytes) {
     const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY);
     ASSERT_GE(fd, 0);
@@ -58,23 +69,45 @@ protected:
     const QByteArray other_ = EncodePhotoJpeg(320, 240, 90, 12);
 };
 
-TEST_F(JpegSourceTest, APictureStillOpensAfterItsFileWasDeletedOrReplaced) {
+// The descriptors this process has open on path.
+int DescriptorsOn(const QString& path) {
+    int count = 0;
+    const QByteArray target = QFile::encodeName(path);
+    for (const QString& fd : QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System)) {
+        const QByteArray link = QFile::encodeName(QStringLiteral("/proc/self/fd/") + fd);
+        char buffer[4096];
+        const ssize_t length = ::readlink(link.constData(), buffer, sizeof buffer);
+        count += length > 0 && QByteArray(buffer, length) == target ? 1 : 0;
+    }
+    return count;
+}
+
+TEST_F(JpegSourceTest, NoDescriptorHoldsAShownPictureAndOneWhoseFileWentFailsAsABrokenFile) {
     const TBitmapImagePtr expected = Fresh(photo_);
     ASSERT_TRUE(WriteTestFile(Path("deleted.jpg"), photo_));
     const TJPEGDataPtr deleted = LoadFile(Path("deleted.jpg"));
-    ASSERT_TRUE(QFile::remove(Path("deleted.jpg")));
-
     ASSERT_TRUE(WriteTestFile(Path("replaced.jpg"), photo_));
     const TJPEGDataPtr replaced = LoadFile(Path("replaced.jpg"));
+    for (const TJPEGDataPtr& data : {deleted, replaced}) {
+        const TBitmapImagePtr shown = DecodeAgain(data);
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(shown->pixels, expected->pixels);
+    }
+    EXPECT_EQ(DescriptorsOn(Path("deleted.jpg")), 0) << "a memory card holding it would not unmount";
+    EXPECT_EQ(DescriptorsOn(Path("replaced.jpg")), 0);
+
+    ASSERT_TRUE(QFile::remove(Path("deleted.jpg")));
     ASSERT_TRUE(WriteTestFile(Path("new.jpg"), other_));
     ASSERT_EQ(::rename(QFile::encodeName(Path("new.jpg")).constData(),
                        QFile::encodeName(Path("replaced.jpg")).constData()), 0);
-
     for (const TJPEGDataPtr& data : {deleted, replaced}) {
         const TBitmapImagePtr pixels = DecodeAgain(data);
         ASSERT_NE(pixels, nullptr);
-        EXPECT_EQ(pixels->pixels, expected->pixels);
-        EXPECT_FALSE(data->Outcome(kFormat).failed);
+        EXPECT_TRUE(pixels->IsEmpty()) << "nothing of another file is shown";
+        const TJPEGOutcome outcome = data->Outcome(kFormat);
+        EXPECT_TRUE(outcome.failed);
+        EXPECT_TRUE(outcome.passing) << "not the file's own failure: never kept";
+        EXPECT_EQ(outcome.width, 320) << "what is drawn of it keeps its place";
     }
 }
 
@@ -97,8 +130,8 @@ TEST_F(JpegSourceTest, AFileCutOffOrRewrittenWhileShownFailsAsABrokenFile) {
         const TJPEGDataPtr data = LoadFile(path);
         ASSERT_NE(JPEGFullPixels(data, kFormat), nullptr);  // shown
         ASSERT_FALSE(data->Outcome(kFormat).failed);
-        QThread::msleep(20);  // the change time moves on with the clock's coarse ticks
         change.apply(path);
+        SetModified(path, 1);  // as the next tick of the clock would, however coarse the file system's
 
         const TBitmapImagePtr again = DecodeAgain(data);
         ASSERT_NE(again, nullptr);
@@ -130,13 +163,11 @@ private:
 TEST_F(JpegSourceTest, AFileCutOffDuringTheDecodingFailsThatDecoding) {
     ASSERT_TRUE(WriteTestFile(Path("cut.jpg"), photo_));
     const TJPEGDataPtr data = LoadFile(Path("cut.jpg"));
-    QThread::msleep(20);
     TCuttingRows rows(Path("cut.jpg"));
     EXPECT_THROW(JPEGRgbRows(*data, kFormat, rows), EJPEG);
 
     ASSERT_TRUE(WriteTestFile(Path("cut2.jpg"), photo_));
     const TJPEGDataPtr shown = LoadFile(Path("cut2.jpg"));
-    QThread::msleep(20);
     bool cut = false;
     const TBitmapImagePtr pixels = JPEGFullPixels(shown, kFormat, [&] {
         if (!std::exchange(cut, true))
@@ -155,7 +186,6 @@ TEST_F(JpegSourceTest, PicturesLoadWhenNoDescriptorIsLeft) {
     GTEST_SKIP() << "no descriptor is left for the sanitizers' runtime";
 #endif
     ASSERT_TRUE(WriteTestFile(Path("first.jpg"), photo_));
-    LoadFile(Path("first.jpg"));  // the limit has been raised by now
     for (int i = 0; i < 80; ++i)
         ASSERT_TRUE(QFile::copy(Path("first.jpg"), Path(QStringLiteral("p%1.jpg").arg(i))));
     struct rlimit saved {};
@@ -176,7 +206,7 @@ TEST_F(JpegSourceTest, PicturesLoadWhenNoDescriptorIsLeft) {
     }
     const TBitmapImagePtr expected = Fresh(photo_);
     EXPECT_EQ(DecodeAgain(loaded.front())->pixels, expected->pixels);
-    EXPECT_EQ(DecodeAgain(loaded.back())->pixels, expected->pixels) << "holds its bytes instead";
+    EXPECT_EQ(DecodeAgain(loaded.back())->pixels, expected->pixels) << "opened again for its decoding";
     loaded.clear();
     ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &saved), 0);
 }

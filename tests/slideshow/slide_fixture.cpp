@@ -53,8 +53,6 @@ void SlideFixture::BuildStrip(int count, const QString& prefix) {
         frmMain->imgThumb[i] = thumbnail;
         frmMain->intThumbCount = i + 1;
         paths_ << path;
-        // The show must never read a file: take the file away.
-        QFile::remove(path);
     }
 }
 

@@ -14,7 +14,11 @@
 #include <new>
 #include <thread>
 
+#include <QFile>
+
 #include "engine/decode_scheduler.h"
+#include "picture/picture.h"
+#include "thumbnails/thumbnail_cache.h"
 #include "picture/jpeg_pixels.h"
 #include "tests/support/decode_wait.h"
 #include "tests/support/exif_fixtures.h"
@@ -152,6 +156,65 @@ INSTANTIATE_TEST_SUITE_P(Jobs, AllocationFailure,
                                            JobCase{"TurnedPrefetch", true, QSize(), 6},
                                            JobCase{"TurnedThumbnail", false, QSize(32, 48), 8}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Memory refused at every step of rendering a thumbnail through the kept
+// ones: a refusal is never kept, in memory or on disk, as the picture's
+// lasting failure; what is kept is the exact thumbnail, for this run and the next.
+TEST(AllocationFailureInAThumbnail, IsNeverKeptAsThePicturesFailure) {
+    QTemporaryDir folder;
+    const QString path = folder.filePath("photo.jpg");
+    ASSERT_TRUE(WriteTestFile(path, EncodeTestJpeg({.width = 96, .height = 64, .photoLike = true})));
+    const TThumbnailShape shape{QSize(160, 120), QSize(96, 64), QRect(0, 0, 96, 64), 1, TJPEGPixelFormat::jf24Bit};
+    auto load = [&] {
+        TPicture picture;
+        picture.LoadFromFile(path);
+        return dynamic_cast<const TJPEGImage&>(*picture.Graphic()).Data();
+    };
+    auto render = [&](TThumbnailCache& kept, const TJPEGDataPtr& data) {
+        TDecodeScheduler scheduler(1, TestEngine().Context(), kept);
+        TDecodeJob job;
+        job.data = data;
+        job.full = false;
+        job.size = shape.scaled;
+        job.area = shape.area;
+        job.thumbnail = shape;
+        QImage part;
+        const TDecodeTicketPtr ticket = scheduler.Request(job, [&](const TDecodeResult& result) { part = result.part; });
+        Settle(scheduler);
+        return part;
+    };
+    QImage expected;
+    {
+        TThumbnailCache fresh({}, 0);
+        expected = render(fresh, load());
+        ASSERT_FALSE(expected.isNull());
+    }
+    int failures = 0;
+    for (long step = 0;; ++step) {
+        ASSERT_LT(step, 1000);
+        const QByteArray cacheFolder = QFile::encodeName(folder.filePath(QStringLiteral("cache%1").arg(step)));
+        TThumbnailCache kept(cacheFolder, 1 << 20);
+        const TJPEGDataPtr data = load();
+        counted = 0;
+        failAt = step;
+        render(kept, data);
+        failAt = -1;
+        const std::optional<TFileIdentity> file = data->source.Identity();
+        ASSERT_TRUE(file.has_value());
+        const std::optional<TKeptThumbnail> inMemory = kept.FindInMemory(*file, shape);
+        const std::optional<TKeptThumbnail> onDisk = TThumbnailCache(cacheFolder, 1 << 20).Find(*file, shape);
+        failures += data->Outcome(TJPEGPixelFormat::jf24Bit).failed ? 1 : 0;
+        // Kept is only what a whole rendering gave (the refusal may come after it was kept).
+        for (const std::optional<TKeptThumbnail>& found : {inMemory, onDisk})
+            if (found) {
+                EXPECT_FALSE(found->outcome.failed) << "allocation " << step << " refused, kept as the failure";
+                EXPECT_EQ(found->pixels, expected) << "allocation " << step;
+            }
+        if (counted <= step)
+            break;
+    }
+    EXPECT_GT(failures, 0);
+}
 
 // A picture window on a machine short of memory: its box shows nothing and
 // its error goes to the error routine, once; the program goes on, and the
