@@ -1,6 +1,8 @@
 #include "thumbnails/thumbnail_store.h"
 
 #include <QCryptographicHash>
+#include <QRandomGenerator>
+#include <cerrno>
 #include <algorithm>
 #include <cstring>
 #include <dirent.h>
@@ -30,9 +32,10 @@ bool IsEntryName(const char* name) {
            });
 }
 
-// Reads a whole regular file of at most kMaxEntryBytes; marks it used just now.
-std::optional<QByteArray> ReadEntryFile(const QByteArray& path) {
-    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+// Reads a whole regular file of at most kMaxEntryBytes in folder; marks it used just now.
+std::optional<QByteArray> ReadEntryFile(int folder, const QByteArray& name) {
+    const int fd = RetryOnInterrupt(
+        [&] { return ::openat(folder, name.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK); });
     if (fd < 0)
         return std::nullopt;
     std::optional<QByteArray> result;
@@ -56,21 +59,32 @@ std::optional<QByteArray> ReadEntryFile(const QByteArray& path) {
     return result;
 }
 
-// A folder made private to the user, or one that exists already.
-bool MakeFolderOnce(const QByteArray& path) {
-    if (::mkdir(path.constData(), 0700) == 0)
-        return true;
+// A folder of ours: opened without following a link in its last part, owned
+// by the user, and then made private to the user (an older version or a
+// umask may have opened it to others; nothing the user took away is added).
+// -1 when it is not ours or cannot be written: then there is no disk cache.
+int OpenOwnFolder(int parent, const char* name, bool create) {
+    if (create && ::mkdirat(parent, name, 0700) != 0 && errno != EEXIST)
+        return -1;
+    const int fd = RetryOnInterrupt(
+        [&] { return ::openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC); });
+    if (fd < 0)
+        return -1;
     struct stat info {};
-    return errno == EEXIST && ::stat(path.constData(), &info) == 0 && S_ISDIR(info.st_mode);
+    const bool ours = ::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::geteuid() &&
+                      ((info.st_mode & 077) == 0 || ::fchmod(fd, info.st_mode & 0700) == 0) &&
+                      ::faccessat(fd, ".", W_OK | X_OK, AT_EACCESS) == 0;
+    if (!ours) {
+        ::close(fd);
+        errno = EPERM;
+        return -1;
+    }
+    return fd;
 }
 
-// Takes away what group and others may do in a folder of ours (an older
-// version or a umask may have made it); adds nothing the user took away.
-bool KeepPrivate(const QByteArray& path) {
-    struct stat info {};
-    if (::stat(path.constData(), &info) != 0)
-        return false;
-    return (info.st_mode & 077) == 0 || ::chmod(path.constData(), info.st_mode & 0700) == 0;
+// A name no other writer picks at the same moment.
+QByteArray TemporaryName() {
+    return kTemporaryPrefix + QByteArray::number(QRandomGenerator::global()->generate64(), 36);
 }
 
 QByteArray EnvironmentPath(const char* name) {
@@ -100,84 +114,130 @@ std::uint64_t TThumbnailStore::DefaultLimit() {
 }
 
 QByteArray TThumbnailStore::Folder() const {
-    std::lock_guard lock(mutex_);
-    return folder_;
+    std::lock_guard lock(folderMutex_);
+    return refused_ ? QByteArray() : folder_;
+}
+
+TThumbnailStore::~TThumbnailStore() {
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+// The folder's descriptor, opened (and with create, made with the folders
+// above it) once; -1 while there is none.
+int TThumbnailStore::FolderFd(bool create) {
+    std::lock_guard lock(folderMutex_);
+    if (fd_ >= 0 || refused_ || folder_.isEmpty())
+        return fd_;
+    const qsizetype slash = folder_.lastIndexOf('/');
+    const qsizetype above = folder_.lastIndexOf('/', slash - 1);  // quimbly/thumbnails: both ours
+    if (slash <= 0 || above < 0) {
+        refused_ = true;
+        return -1;
+    }
+    const QByteArray home = folder_.left(above).isEmpty() ? QByteArray("/") : folder_.left(above);
+    if (create)
+        for (qsizetype at = home.indexOf('/', 1); at != -1; at = home.indexOf('/', at + 1))
+            ::mkdir(home.left(at).constData(), 0700);
+    if (create)
+        ::mkdir(home.constData(), 0700);
+    const int homeFd = RetryOnInterrupt([&] { return ::open(home.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
+    if (homeFd < 0) {
+        refused_ = create;  // nowhere to make it
+        return -1;
+    }
+    const int own = OpenOwnFolder(homeFd, folder_.mid(above + 1, slash - above - 1).constData(), create);
+    ::close(homeFd);
+    if (own < 0) {
+        refused_ = create || errno != ENOENT;
+        return -1;
+    }
+    fd_ = OpenOwnFolder(own, folder_.mid(slash + 1).constData(), create);
+    ::close(own);
+    if (fd_ < 0)
+        refused_ = create || errno != ENOENT;
+    return fd_;
 }
 
 std::optional<QByteArray> TThumbnailStore::Read(const QByteArray& key) {
-    const QByteArray folder = Folder();
-    if (folder.isEmpty())
+    const int folder = FolderFd(false);
+    if (folder < 0)
         return std::nullopt;
-    return ReadEntryFile(folder + '/' + FileNameOf(key));
+    return ReadEntryFile(folder, FileNameOf(key));
 }
 
 void TThumbnailStore::Write(const QByteArray& key, const QByteArray& entry) {
-    QByteArray folder;
-    {
-        std::lock_guard lock(mutex_);
-        if (folder_.isEmpty() || !MakeFolder())
-            return;
-        folder = folder_;
-    }
     if (static_cast<std::uint64_t>(entry.size()) > limit_)
         return;
-    QByteArray temporary = folder + '/' + kTemporaryPrefix + "XXXXXX";
-    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);  // 0600
+    const int folder = FolderFd(true);
+    if (folder < 0)
+        return;
+    if (WriteEntryFile(folder, FileNameOf(key), entry))
+        return CountWritten(folder, static_cast<std::uint64_t>(entry.size()));
+    // A full disk: room is made by letting the least recently used go, once.
+    // Any other failure (out of descriptors, say) costs this thumbnail only.
+    if (errno != ENOSPC && errno != EDQUOT)
+        return;
+    {
+        std::lock_guard lock(countMutex_);
+        RemoveLeastRecentlyUsed(folder, limit_ / 2);
+    }
+    if (WriteEntryFile(folder, FileNameOf(key), entry))
+        CountWritten(folder, static_cast<std::uint64_t>(entry.size()));
+}
+
+// Writes a temporary file and renames it into place: readers see the whole
+// entry or none. Nothing is left behind on a failure; errno tells it.
+bool TThumbnailStore::WriteEntryFile(int folder, const QByteArray& name, const QByteArray& entry) {
+    const QByteArray temporary = TemporaryName();
+    const int fd = RetryOnInterrupt([&] {
+        return ::openat(folder, temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    });
     if (fd < 0)
-        return TurnOff();
-    const bool written = WriteAll(fd, entry.constData(), static_cast<std::size_t>(entry.size()));
-    const bool closed = ::close(fd) == 0;
-    if (!written || !closed || ::rename(temporary.constData(), (folder + '/' + FileNameOf(key)).constData()) != 0) {
-        ::unlink(temporary.constData());
-        return TurnOff();
-    }
-    CountWritten(static_cast<std::uint64_t>(entry.size()));
-}
-
-// Called with mutex_ held: the cache folder and the folders above it, made once.
-bool TThumbnailStore::MakeFolder() {
-    if (folderMade_)
-        return true;
-    for (qsizetype slash = folder_.indexOf('/', 1); slash != -1; slash = folder_.indexOf('/', slash + 1))
-        MakeFolderOnce(folder_.left(slash));
-    const QByteArray own = folder_.left(folder_.lastIndexOf('/'));  // quimbly/
-    if (!MakeFolderOnce(folder_) || !KeepPrivate(own) || !KeepPrivate(folder_) ||
-        ::access(folder_.constData(), W_OK | X_OK) != 0) {
-        folder_.clear();
         return false;
+    bool done = WriteAll(fd, entry.constData(), static_cast<std::size_t>(entry.size()));
+    int failure = errno;
+    if (::close(fd) != 0 && done) {
+        done = false;
+        failure = errno;
     }
-    folderMade_ = true;
-    return true;
+    if (done && ::renameat(folder, temporary.constData(), folder, name.constData()) == 0)
+        return true;
+    if (done)
+        failure = errno;
+    ::unlinkat(folder, temporary.constData(), 0);
+    errno = failure;
+    return false;
 }
 
-void TThumbnailStore::TurnOff() {
-    std::lock_guard lock(mutex_);
-    folder_.clear();
+// Counts what this store wrote since it last counted the folder; another
+// program writing the same folder is seen at the next count, which comes at
+// least every twentieth of the bound, so that the folder stays within a
+// tenth of it.
+void TThumbnailStore::CountWritten(int folder, std::uint64_t bytes) {
+    std::lock_guard lock(countMutex_);
+    sinceCount_ += bytes;
+    if (!bytes_ || *bytes_ + sinceCount_ > limit_ || sinceCount_ > limit_ / 20)
+        RemoveLeastRecentlyUsed(folder, limit_ / 10 * 9);
 }
 
-void TThumbnailStore::CountWritten(std::uint64_t bytes) {
-    std::lock_guard lock(mutex_);
-    if (!bytes_) {
-        RemoveLeastRecentlyUsed();  // counts what is there
+// Called with countMutex_ held (never the folder's, which reads take):
+// counts the files (a thumbnail replaced or written by another run is counted
+// once) and, when they are over the bound, removes the least recently used
+// until the rest takes at most target, so that the next few writes need no
+// new count. Temporary files a crashed run left are removed.
+void TThumbnailStore::RemoveLeastRecentlyUsed(int folder, std::uint64_t target) {
+    sinceCount_ = 0;
+    const int listed = ::dup(folder);
+    DIR* dir = listed >= 0 ? ::fdopendir(listed) : nullptr;
+    if (!dir) {
+        if (listed >= 0)
+            ::close(listed);
         return;
     }
-    *bytes_ += bytes;
-    if (*bytes_ > limit_)
-        RemoveLeastRecentlyUsed();
-}
-
-// Called with mutex_ held: counts the files (a thumbnail replaced or
-// written by another run is counted once) and removes the least recently used
-// until the rest takes at most nine tenths of the bound, so that the next few
-// writes need no new count. Temporary files a crashed run left are removed.
-void TThumbnailStore::RemoveLeastRecentlyUsed() {
-    if (folder_.isEmpty())
-        return;
-    DIR* dir = ::opendir(folder_.constData());
-    if (!dir)
-        return;
+    ::rewinddir(dir);  // the copy shares the folder descriptor's place, left at the end by the last count
     struct File {
-        QByteArray path;
+        QByteArray name;
         std::uint64_t bytes;
         struct timespec used;
     };
@@ -185,30 +245,28 @@ void TThumbnailStore::RemoveLeastRecentlyUsed() {
     std::uint64_t total = 0;
     const time_t now = ::time(nullptr);
     while (const dirent* item = ::readdir(dir)) {
-        const QByteArray path = folder_ + '/' + item->d_name;
         struct stat info {};
-        if (::lstat(path.constData(), &info) != 0 || !S_ISREG(info.st_mode))
+        if (::fstatat(folder, item->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode))
             continue;
         if (std::strncmp(item->d_name, kTemporaryPrefix, std::strlen(kTemporaryPrefix)) == 0) {
             if (now - info.st_mtim.tv_sec > 3600)
-                ::unlink(path.constData());
+                ::unlinkat(folder, item->d_name, 0);
             continue;
         }
         if (!IsEntryName(item->d_name))
             continue;
-        files.push_back({path, static_cast<std::uint64_t>(info.st_size), info.st_mtim});
+        files.push_back({item->d_name, static_cast<std::uint64_t>(info.st_size), info.st_mtim});
         total += files.back().bytes;
     }
     ::closedir(dir);
-    if (total > limit_) {
+    if (total > limit_ || target < limit_ / 10 * 9) {
         std::sort(files.begin(), files.end(), [](const File& a, const File& b) {
             return a.used.tv_sec != b.used.tv_sec ? a.used.tv_sec < b.used.tv_sec : a.used.tv_nsec < b.used.tv_nsec;
         });
-        const std::uint64_t target = limit_ / 10 * 9;
         for (const File& file : files) {
             if (total <= target)
                 break;
-            if (::unlink(file.path.constData()) == 0)
+            if (::unlinkat(folder, file.name.constData(), 0) == 0)
                 total -= file.bytes;
         }
     }

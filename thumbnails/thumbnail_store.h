@@ -14,8 +14,12 @@
 
 class TThumbnailStore {
 public:
-    // folder: where the files go (bytes of the path), empty for none.
+    // folder: where the files go (bytes of the path), empty for none. Its
+    // last two parts (quimbly/thumbnails) must be the user's own folders,
+    // reached without following a link and not open to others; every step
+    // goes through the folder's descriptor, opened once.
     TThumbnailStore(QByteArray folder, std::uint64_t limit);
+    ~TThumbnailStore();
     TThumbnailStore(const TThumbnailStore&) = delete;
     TThumbnailStore& operator=(const TThumbnailStore&) = delete;
 
@@ -28,22 +32,30 @@ public:
 
     // The entry's bytes, when its file is there; marks it used just now.
     std::optional<QByteArray> Read(const QByteArray& key);
-    // Writes the entry's file in place of what was there.
+    // Writes the entry's file in place of what was there. A write that fails
+    // costs that entry only (a full disk first lets the least recently used
+    // go and tries once more); reading goes on.
     void Write(const QByteArray& key, const QByteArray& entry);
-    // Where the files are; empty when there is no store, or no more (it could not be written).
+    // Where the files are; empty when there is no store (none asked for, or
+    // a folder that is not the user's own or cannot be written).
     QByteArray Folder() const;
 
 private:
-    bool MakeFolder();
-    void CountWritten(std::uint64_t bytes);
-    void RemoveLeastRecentlyUsed();
-    void TurnOff();
+    int FolderFd(bool create);
+    bool WriteEntryFile(int folder, const QByteArray& name, const QByteArray& entry);
+    void CountWritten(int folder, std::uint64_t bytes);
+    void RemoveLeastRecentlyUsed(int folder, std::uint64_t target);
 
-    // The folder (cleared when it cannot be written) and the bytes it holds,
-    // counted once at the first write and kept up to date after.
-    mutable std::mutex mutex_;
-    QByteArray folder_;
-    std::uint64_t limit_;
-    bool folderMade_ = false;
+    // The folder: opened once, then only read; refused when it is not ours.
+    mutable std::mutex folderMutex_;
+    const QByteArray folder_;
+    int fd_ = -1;
+    bool refused_ = false;
+
+    // The bytes the files hold, counted at the first write and at least every
+    // twentieth of the bound written since; reads never wait for a count.
+    std::mutex countMutex_;
+    const std::uint64_t limit_;
     std::optional<std::uint64_t> bytes_;
+    std::uint64_t sinceCount_ = 0;
 };

@@ -8,7 +8,12 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QThread>
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
 #include <fcntl.h>
+#include <functional>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -336,6 +341,87 @@ TEST_F(DiskCacheTest, StaysUnderItsBoundRemovingTheLeastRecentlyUsed) {
     EXPECT_TRUE(reader.Find(Identity(7), Shape()).has_value()) << "written last";
     EXPECT_FALSE(reader.Find(Identity(1), Shape()).has_value()) << "the least recently used went first";
     EXPECT_TRUE(reader.Find(Identity(3), Shape()).has_value());
+}
+
+// The cache folder is found by name, so anyone who may write above it could
+// point it elsewhere: only the user's own folder, reached without a link, is used.
+TEST_F(DiskCacheTest, AFolderThatIsALinkOrNotTheUsersOwnMeansNoDiskCache) {
+    struct Case {
+        const char* name;
+        std::function<bool(const QByteArray& folder, const QByteArray& elsewhere)> make;
+    };
+    const Case cases[] = {
+        {"linked", [](const QByteArray& folder, const QByteArray& elsewhere) {
+             return ::symlink(elsewhere.constData(), folder.constData()) == 0;
+         }},
+        {"another user's", [](const QByteArray& folder, const QByteArray&) {
+             return ::geteuid() == 0 && ::mkdir(folder.constData(), 0755) == 0 && ::chown(folder.constData(), 65534, 65534) == 0;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir home, elsewhere;
+        const QByteArray folder = QFile::encodeName(home.path()) + "/quimbly/thumbnails";
+        ASSERT_TRUE(QDir().mkpath(home.path() + "/quimbly"));
+        if (!c.make(folder, QFile::encodeName(elsewhere.path()))) {
+            std::printf("skipped \"%s\": only the superuser can give a folder to another user\n", c.name);
+            continue;
+        }
+        TThumbnailCache cache(folder, 1 << 20);
+        cache.Put(Identity(1), Shape(), Thumbnail(qRgb(1, 2, 3)));
+        EXPECT_TRUE(cache.Folder().isEmpty());
+        EXPECT_TRUE(QDir(elsewhere.path()).isEmpty()) << "nothing written where the link points";
+        EXPECT_TRUE(QDir(QFile::decodeName(folder)).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    }
+}
+
+// A write that fails (a full disk, out of descriptors) costs that thumbnail
+// only: the ones kept are still read, later writes go on, nothing is left behind.
+TEST_F(DiskCacheTest, AFailedWriteCostsOnlyThatThumbnail) {
+    TThumbnailCache cache(Folder(), 1 << 20);
+    cache.Put(Identity(1), Shape(), Thumbnail(qRgb(1, 2, 3)));
+    ASSERT_EQ(Entries().size(), 1);
+    {
+        // Files may not grow past 1 KiB now: the next entry cannot be written.
+        const auto saved = std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit limit {};
+        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &limit), 0);
+        struct rlimit small = limit;
+        small.rlim_cur = 1024;
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        cache.Put(Identity(2), Shape(), Thumbnail(qRgb(4, 5, 6)));
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+        std::signal(SIGXFSZ, saved);
+    }
+    EXPECT_EQ(Entries().size(), 1) << "no temporary file is left behind";
+    cache.ForgetMemory();
+    EXPECT_TRUE(cache.Find(Identity(1), Shape()).has_value()) << "still read from disk";
+    cache.Put(Identity(3), Shape(), Thumbnail(qRgb(7, 8, 9)));
+    EXPECT_TRUE(TThumbnailCache(Folder(), 1 << 20).Find(Identity(3), Shape()).has_value()) << "still written";
+}
+
+// Two programs keep thumbnails in one folder: each sees the other's files at
+// its next count, so together they stay within a tenth of the bound.
+TEST_F(DiskCacheTest, TwoProgramsWritingOneFolderKeepItsBound) {
+    const std::uint64_t entryBytes = [&] {
+        TThumbnailCache probe(Folder(), 1 << 30);
+        probe.Put(Identity(1000), Shape(), Thumbnail(qRgb(0, 0, 0)));
+        QFile file(QFile::decodeName(Folder()) + "/" + Entries()[0]);
+        const std::uint64_t bytes = std::uint64_t(file.size());
+        file.remove();
+        return bytes;
+    }();
+    const std::uint64_t bound = entryBytes * 40;
+    TThumbnailCache first(Folder(), bound), second(Folder(), bound);
+    std::uint64_t most = 0;
+    for (int n = 0; n < 200; ++n) {
+        (n % 2 ? second : first).Put(Identity(n), Shape(), Thumbnail(qRgb(n % 256, 0, 0)));
+        std::uint64_t total = 0;
+        for (const QString& name : Entries())
+            total += std::uint64_t(QFileInfo(QFile::decodeName(Folder()) + "/" + name).size());
+        most = std::max(most, total);
+    }
+    EXPECT_LE(most, bound + bound / 10);
 }
 
 TEST(ThumbnailCacheFolder, FollowsTheEnvironment) {
