@@ -2,7 +2,11 @@
 
 #include <QCryptographicHash>
 #include <QtEndian>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
+#include <dlfcn.h>
+#include <sys/stat.h>
 
 extern "C" {
 #include <cstdio>  // jpeglib.h needs FILE
@@ -76,6 +80,23 @@ private:
 
 }  // namespace
 
+QByteArray RunningJpegLibrary() {
+    static const QByteArray running = [] {
+        Dl_info info{};
+        if (::dladdr(reinterpret_cast<void*>(&jpeg_std_error), &info) == 0 || !info.dli_fname)
+            return QByteArray();
+        char resolved[PATH_MAX];
+        if (!::realpath(info.dli_fname, resolved))
+            return QByteArray(info.dli_fname);
+        struct stat file {};
+        if (::stat(resolved, &file) != 0)
+            return QByteArray(resolved);
+        return QByteArray(resolved) + ' ' + QByteArray::number(qint64(file.st_size)) + ' ' +
+               QByteArray::number(qint64(file.st_mtim.tv_sec)) + '.' + QByteArray::number(qint64(file.st_mtim.tv_nsec));
+    }();
+    return running;
+}
+
 QByteArray ThumbnailKey(const TFileIdentity& file, const TThumbnailShape& shape) {
     TWriter key;
     key.U32(kRenderingVersion);
@@ -83,6 +104,7 @@ QByteArray ThumbnailKey(const TFileIdentity& file, const TThumbnailShape& shape)
 #ifdef LIBJPEG_TURBO_VERSION_NUMBER
     key.U32(LIBJPEG_TURBO_VERSION_NUMBER);
 #endif
+    key.Bytes(RunningJpegLibrary());
     key.I64(static_cast<std::int64_t>(file.device));
     key.I64(static_cast<std::int64_t>(file.inode));
     key.I64(file.size);

@@ -26,9 +26,15 @@ struct TKeptThumbnail {
     TJPEGOutcome outcome;   // known
 };
 
-// Everything a kept thumbnail must match, as bytes: the rendering's version
-// and the decoder's, the file's identity and the shape.
+// Everything a kept thumbnail must match, as bytes: the rendering's version,
+// the decoder's (its headers' and the library that runs), the file's identity
+// and the shape.
 QByteArray ThumbnailKey(const TFileIdentity& file, const TThumbnailShape& shape);
+
+// The libjpeg that runs, which may be another build than the one compiled
+// against: its shared library's real name, size and modification time (the
+// program's own file when it is linked in).
+QByteArray RunningJpegLibrary();
 
 // The entry file: magic, key, outcome, pixels as RGB rows, checksum of all before it.
 QByteArray EncodeThumbnailEntry(const QByteArray& key, const TKeptThumbnail& thumbnail);

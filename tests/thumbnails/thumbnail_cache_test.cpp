@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <algorithm>
+#include <climits>
+#include <cstdlib>
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
@@ -422,6 +424,24 @@ TEST_F(DiskCacheTest, TwoProgramsWritingOneFolderKeepItsBound) {
         most = std::max(most, total);
     }
     EXPECT_LE(most, bound + bound / 10);
+}
+
+// An upgrade of libjpeg may give other pixels for the same file: the key names
+// the library that runs, not only the one the program was built against.
+TEST(ThumbnailKey, NamesTheLibjpegThatRuns) {
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    ASSERT_TRUE(maps.open(QIODevice::ReadOnly));
+    QByteArray library;
+    for (const QByteArray& line : maps.readAll().split('\n'))
+        if (line.contains("libjpeg")) {
+            library = line.mid(line.indexOf('/')).trimmed();
+            break;
+        }
+    ASSERT_FALSE(library.isEmpty()) << "libjpeg is a shared library here";
+    char resolved[PATH_MAX];
+    ASSERT_NE(::realpath(library.constData(), resolved), nullptr);
+    const QByteArray key = ThumbnailKey(TFileIdentity{}, {QSize(160, 120), QSize(160, 120), QRect(0, 0, 160, 120), 1.0, {}});
+    EXPECT_TRUE(key.contains(QByteArray(resolved))) << resolved;
 }
 
 TEST(ThumbnailCacheFolder, FollowsTheEnvironment) {
