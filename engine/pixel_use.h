@@ -22,6 +22,11 @@ public:
     void Hidden();
     // Boxes shown now.
     int Count() const { return shown_; }
+    // Whether the pixels are to be let go when the idle time has passed.
+    bool WaitingToLetGo() const { return idleTimer_.isActive(); }
+    std::chrono::milliseconds IdleTime() const { return idleTimer_.intervalAsDuration(); }
+    // Another idle time (a running wait starts again with it).
+    void SetIdleTime(std::chrono::milliseconds idle) { idleTimer_.setInterval(idle); }
 
     static constexpr int kIdleMilliseconds = 3000;
 

@@ -39,14 +39,21 @@ TEST_F(IdlePixelsTest, FullSizePixelsGoAFewSecondsAfterTheLastWindowCloses) {
     const std::size_t shown = cache.Bytes();
     ASSERT_GE(shown, std::size_t{2 * 1600 * 1200 * 3});
 
+    TPixelUse& use = TestEngine().PixelUse();
     frmMain->frmView[0]->close();
-    QTest::qWait(TPixelUse::kIdleMilliseconds + 500);
-    EXPECT_EQ(cache.Bytes(), shown) << "a window still shows pixels";
+    EXPECT_FALSE(use.WaitingToLetGo()) << "a window still shows pixels";
 
     frmMain->frmView[1]->close();
-    QTest::qWait(TPixelUse::kIdleMilliseconds / 2);
-    EXPECT_EQ(cache.Bytes(), shown) << "a window shown again at once finds them";
+    EXPECT_TRUE(use.WaitingToLetGo());
+    EXPECT_EQ(use.IdleTime(), std::chrono::milliseconds(TPixelUse::kIdleMilliseconds));
+    frmMain->frmView[1]->show();
+    EXPECT_FALSE(use.WaitingToLetGo()) << "a window shown again at once finds them";
+    EXPECT_EQ(cache.Bytes(), shown);
+    frmMain->frmView[1]->close();
+    ASSERT_TRUE(use.WaitingToLetGo());
+    use.SetIdleTime(std::chrono::milliseconds(0));  // the wait is over
     QTRY_COMPARE_WITH_TIMEOUT(cache.Bytes(), std::size_t{0}, 10000);
+    use.SetIdleTime(std::chrono::milliseconds(TPixelUse::kIdleMilliseconds));
 
     // Shown again and resized: decoded again for the new fit.
     frmMain->frmView[1]->show();

@@ -7,12 +7,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
-#include <QThread>
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <csignal>
 #include <cstdio>
+#include <ctime>
 #include <fcntl.h>
 #include <functional>
 #include <sys/resource.h>
@@ -29,6 +29,15 @@
 #include "tests/support/test_engine.h"
 
 namespace {
+
+// File times come from the coarse clock: waits, without a fixed sleep, until
+// it has moved past time, so that a change made now gets another time.
+void WaitForTheFileClockToPass(const struct timespec& time) {
+    struct timespec now {};
+    do {
+        ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+    } while (now.tv_sec < time.tv_sec || (now.tv_sec == time.tv_sec && now.tv_nsec <= time.tv_nsec));
+}
 
 TJPEGDataPtr LoadFile(const QString& path) {
     TPicture picture;
@@ -170,7 +179,7 @@ TEST(ThumbnailCache, AFileReplacedOrRewrittenIsRenderedAgain) {
          [](const QString& path, const QByteArray& bytes) {
              struct stat old {};
              ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &old), 0);
-             QThread::msleep(20);  // the change time moves on with the clock's coarse ticks
+             WaitForTheFileClockToPass(old.st_ctim);  // so that the rewrite's change time differs
              const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY);
              ASSERT_GE(fd, 0);
              ASSERT_EQ(::pwrite(fd, bytes.constData(), std::size_t(bytes.size()), 0), bytes.size());
