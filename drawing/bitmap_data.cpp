@@ -132,8 +132,12 @@ QImage ToQImage(const TBitmapImage& image) {
     for (int x0 = 0; x0 < image.width; x0 += kBlock) {
         const int count = std::min(kBlock, image.width - x0);
         std::iota(xs.begin(), xs.begin() + count, x0);
-        for (int y = 0; y < image.height; ++y)
-            SampleRow(image, y, xs.data(), count, reinterpret_cast<QRgb*>(result.scanLine(y)) + x0);
+        for (int y = 0; y < image.height; ++y) {
+            QRgb* out = reinterpret_cast<QRgb*>(result.scanLine(y)) + x0;
+            SampleRow(image, y, xs.data(), count, out);
+            if (image.drawnThrough)
+                image.drawnThrough->Convert(out, static_cast<std::size_t>(count));
+        }
     }
     return result;
 }

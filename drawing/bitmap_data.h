@@ -9,6 +9,8 @@
 #include <memory>
 #include <vector>
 
+#include "drawing/pixel_conversion.h"
+
 // No bitmap, read from a file or decoded from a JPEG, may need more pixel memory
 // than this: a small hostile file claiming a huge size is refused before any
 // allocation.
@@ -26,6 +28,9 @@ struct TBitmapImage {
     std::uint32_t greenMask = 0;
     std::uint32_t blueMask = 0;
     std::vector<std::uint8_t> pixels;  // stride * height bytes
+    // Applied to every pixel as it is drawn (its colour profile's conversion):
+    // the pixels stay as decoded. Null: shown as they are.
+    TPixelConversionPtr drawnThrough;
 
     // Allocates zeroed rows for the given size and depth, with the default masks
     // (5-5-5 for 16 bits, 8-8-8 for 32 bits).
@@ -51,9 +56,11 @@ struct TBitmapImage {
 
 using TBitmapImagePtr = std::shared_ptr<const TBitmapImage>;
 
-// Converts the pixels at columns xs[0..count) of row y (from the top) to RGB.
-// Palette indices beyond the colour table give black.
+// Converts the pixels at columns xs[0..count) of row y (from the top) to RGB,
+// as stored (drawnThrough not applied). Palette indices beyond the colour
+// table give black.
 void SampleRow(const TBitmapImage& image, int y, const int* xs, int count, QRgb* out);
 
-// The whole picture as a 32-bit RGB image (alpha ignored, palettes expanded).
+// The whole picture as a 32-bit RGB image as it is drawn (alpha ignored,
+// palettes expanded, drawnThrough applied).
 QImage ToQImage(const TBitmapImage& image);

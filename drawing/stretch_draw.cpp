@@ -79,6 +79,14 @@ struct RowPlan {
     void (*fill)(const RowPlan&, const std::uint8_t* row, const std::uint8_t* next, QRgb* out) = nullptr;
     int sourceRowOf = -1;                 // the source row index, for the general path
     int count = 0;                        // target columns
+    const TPixelConversion* conversion = nullptr;  // the image's drawnThrough
+
+    // Fills one target row and converts its pixels.
+    void Fill(const std::uint8_t* row, const std::uint8_t* next, QRgb* out) const {
+        fill(*this, row, next, out);
+        if (conversion)
+            conversion->Convert(out, static_cast<std::size_t>(count));
+    }
 };
 
 constexpr int kPrefetchEvery = 8;  // target pixels between prefetches of the next row
@@ -190,6 +198,7 @@ RowPlan MakePlan(const TBitmapImage& image, int width, int firstColumn, int coun
     RowPlan plan;
     plan.image = &image;
     plan.count = count;
+    plan.conversion = image.drawnThrough.get();
     if (image.bitsPerPixel == 24 || (image.bitsPerPixel == 32 && HasPlainMasks(image))) {
         PrepareOffsets(plan, firstColumn, count, width, image.bitsPerPixel / 8);
         plan.fill = image.bitsPerPixel == 24 ? Fill24 : Fill32;
@@ -233,7 +242,7 @@ void FillRows(RowPlan& plan, int height, int firstRow, int rows, std::uint8_t* l
             continue;
         }
         plan.sourceRowOf = source;
-        plan.fill(plan, image.Row(source), image.Row(std::min(later, image.height - 1)), line);
+        plan.Fill(image.Row(source), image.Row(std::min(later, image.height - 1)), line);
         previousSource = source;
     }
 }
@@ -275,7 +284,7 @@ void TRowScaler::Feed(int y, const std::uint8_t* row) {
         if (filledSource_ == y)
             std::memcpy(line, out_.constScanLine(nextTarget_ - 1), rowBytes);
         else
-            plan_->row.fill(plan_->row, row, row, line);
+            plan_->row.Fill(row, row, line);
         filledSource_ = y;
         ++nextTarget_;
         if (nextTarget_ < area_.height())

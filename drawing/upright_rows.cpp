@@ -174,6 +174,8 @@ void TUprightScaler::FillLines(const std::uint8_t* row, int y) {
         for (std::size_t i = 0; i < alongColumns_.size(); ++i)
             line_[i] = palette_[row[alongColumns_[i]]];
     }
+    if (frame_.drawnThrough)
+        frame_.drawnThrough->Convert(line_.data(), line_.size());
     for (; next_ < order_.size() && lineRows_[order_[next_]] == y; ++next_) {
         const int line = order_[next_];
         if (!linesAreColumns_) {

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "engine/box_paint.h"
+#include "picture/jpeg_colour.h"
 #include "picture/jpeg_image.h"
 #include "engine/picture_engine.h"
 #include "engine/thumbnail_render.h"
@@ -39,8 +40,10 @@ TBoxPart PartInBox(const TPicture& picture, QSize boxSize, TPlacementFlags flags
     return {placement, visible, visible.translated(-placement.topLeft())};
 }
 
-TThumbnailShape ThumbnailShapeOf(QSize boxSize, const TBoxPart& box, qreal devicePixelRatio) {
-    return {boxSize, box.placement.size(), box.part, devicePixelRatio, JPEGPixelFormat()};
+TThumbnailShape ThumbnailShapeOf(QSize boxSize, const TBoxPart& box, qreal devicePixelRatio, const TJPEGData& data,
+                                 const TColourTransforms& colours) {
+    return {boxSize, box.placement.size(), box.part, devicePixelRatio, JPEGPixelFormat(),
+            ShownColoursId(data.profile, &colours)};
 }
 
 std::uint64_t FullBytes(const TJPEGImage& jpeg) {
@@ -72,7 +75,7 @@ void TBoxRender::Ask(const TPicture& picture, QSize boxSize, TPlacementFlags fla
     const TBoxPart box = PartInBox(picture, boxSize, flags);
     if (box.visible.isEmpty())
         return;
-    const TThumbnailShape thumbnail = ThumbnailShapeOf(boxSize, box, devicePixelRatio);
+    const TThumbnailShape thumbnail = ThumbnailShapeOf(boxSize, box, devicePixelRatio, *jpeg->Data(), engine_.Colours());
     if (!ticket_ && KeptThumbnail(*jpeg->Data(), thumbnail, engine_.Thumbnails()))
         return;  // the paint finds it at once
     Request(*jpeg, box.placement, box.part, TBoxUse::Thumbnail, urgency, thumbnail);
@@ -89,7 +92,8 @@ void TBoxRender::Paint(QPainter& painter, TPicture& picture, QSize boxSize, TPla
     const bool current = hasRendered_ && renderedPlacement_ == box.placement && renderedVisible_ == box.visible;
     std::optional<TThumbnailShape> thumbnail;
     if (use == TBoxUse::Thumbnail)
-        thumbnail = ThumbnailShapeOf(boxSize, box, painter.device()->devicePixelRatioF());
+        thumbnail = ThumbnailShapeOf(boxSize, box, painter.device()->devicePixelRatioF(), *jpeg->Data(),
+                                     engine_.Colours());
     if (!current && !Obtain(*jpeg, box.placement, box.visible, use, urgency, thumbnail))
         return;
     if (!rendered_.isNull())

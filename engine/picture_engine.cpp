@@ -29,5 +29,6 @@ TPictureEngine::~TPictureEngine() {
     scheduler_.reset();
     // 2. Then the members in reverse order: the idle timer, the kept
     //    thumbnails, the pixel cache (pictures still alive find it gone and
-    //    free their own memory), the allowance.
+    //    free their own memory), the allowance, the colour transforms
+    //    (pixels still alive keep those they are drawn through).
 }

@@ -4,7 +4,7 @@
 // to whatever shows pictures (the strip, the picture windows, the slide show,
 // the render tool). Tests make their own.
 //
-// Shares: the allowance and both caches are safe from any thread; the
+// Shares: the allowance, the colour transforms and both caches are safe from any thread; the
 // scheduler and the pixel use are the interface thread's. The engine is made
 // and destroyed on the interface thread, after and before the application
 // object, and outlives every box that uses it.
@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "colour/colour_transforms.h"
 #include "engine/decode_scheduler.h"
 #include "engine/pixel_cache.h"
 #include "engine/pixel_use.h"
@@ -42,11 +43,13 @@ public:
     TThumbnailCache& Thumbnails() { return thumbnails_; }
     TDecodeScheduler& Scheduler() { return *scheduler_; }
     TPixelUse& PixelUse() { return pixelUse_; }
+    TColourTransforms& Colours() { return colours_; }
     // What a decoding on this engine draws on.
-    TDecodeContext Context() { return {pixels_, &allowance_}; }
+    TDecodeContext Context() { return {pixels_, &allowance_, &colours_}; }
 
 private:
     // Made in this order, ended in the reverse one (see the destructor).
+    TColourTransforms colours_;
     TDecodeMemory allowance_;
     std::shared_ptr<TPixelCache> pixels_;
     TThumbnailCache thumbnails_;

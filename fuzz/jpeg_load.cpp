@@ -1,6 +1,7 @@
-// Fuzz target: any bytes as a JPEG file, loaded (header and Exif orientation),
-// rendered as a thumbnail straight from the decoder's rows and drawn at full
-// size (turned upright both ways), in both pixel depths.
+// Fuzz target: any bytes as a JPEG file, loaded (header, Exif orientation,
+// ICC profile), rendered as a thumbnail straight from the decoder's rows and
+// drawn at full size (turned upright both ways, in the profile's colours), in
+// both pixel depths.
 #include <QBuffer>
 #include <algorithm>
 #include <cstdlib>

@@ -8,6 +8,7 @@
 #include <cstdio>  // jpeglib.h needs FILE
 #include <vector>
 
+#include "colour/icc_chunks.h"
 #include "errors/exceptions.h"
 #include "picture/decode_memory.h"
 #include "picture/exif_orientation.h"
@@ -55,6 +56,8 @@ struct Session {
     bool mayskip;          // rows the sink does not want may be skipped
     bool sawExif;          // the first Exif block has been read; later ones are skipped
     int orientation;       // what that block says, 0 when there was none
+    TIccChunks* iccChunks; // where the header's ICC profile chunks go; null: skipped
+    JOCTET* segment;       // one APP2 segment, read while the header is
     // The whole-picture arrays libjpeg was asked for, what of them is drawn
     // from the shared allowance, and the memory manager's own methods.
     std::uint64_t arrayBytes;
@@ -203,6 +206,31 @@ boolean ReadApp1(j_decompress_ptr cinfo) {
     return TRUE;
 }
 
+// APP2 segments while the header is read: the chunks of an embedded ICC
+// profile are kept, one segment at a time (at most 64 KiB); any other
+// segment is skipped as libjpeg skips it.
+boolean ReadApp2(j_decompress_ptr cinfo) {
+    Session& s = SessionOf(reinterpret_cast<j_common_ptr>(cinfo));
+    const unsigned high = NextByte(cinfo);
+    const unsigned length = high << 8 | NextByte(cinfo);
+    std::size_t rest = length > 2 ? length - 2 : 0;
+    if (s.iccChunks && rest >= TIccChunks::kChunkHeader) {
+        if (!s.segment)
+            s.segment = static_cast<JOCTET*>(
+                cinfo->mem->alloc_small(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_IMAGE, 0xFFFF));
+        ReadBytes(cinfo, s.segment, TIccChunks::kChunkHeader);
+        if (TIccChunks::IsChunk(s.segment, TIccChunks::kChunkHeader)) {
+            ReadBytes(cinfo, s.segment + TIccChunks::kChunkHeader, rest - TIccChunks::kChunkHeader);
+            s.iccChunks->Add(s.segment, rest);
+            return TRUE;
+        }
+        rest -= TIccChunks::kChunkHeader;
+    }
+    if (rest > 0)
+        cinfo->src->skip_input_data(cinfo, static_cast<long>(rest));
+    return TRUE;
+}
+
 // ---- steps run under the error trap ----------------------------------------
 
 using Step = void (*)(Session&);
@@ -242,6 +270,7 @@ void ReadHeader(Session& s) {
 
 void ReadHeaderAndOrientation(Session& s) {
     jpeg_set_marker_processor(&s.cinfo, JPEG_APP0 + 1, ReadApp1);
+    jpeg_set_marker_processor(&s.cinfo, JPEG_APP0 + 2, ReadApp2);
     jpeg_read_header(&s.cinfo, TRUE);
 }
 
@@ -458,9 +487,16 @@ TJPEGSize ReadJPEGHeader(const std::uint8_t* data, std::size_t size) {
 TJPEGSize ReadJPEGHeader(TJPEGInput& input) {
     Decoder decoder(input, nullptr);  // a header needs no whole-picture arrays
     Session& s = decoder.session();
+    TIccChunks iccChunks;
+    s.iccChunks = &iccChunks;
     Run(s, ReadHeaderAndOrientation);
-    return {static_cast<int>(s.cinfo.image_width), static_cast<int>(s.cinfo.image_height),
-            s.sawExif ? s.orientation : kOrientationAsStored};
+    TJPEGSize size;
+    size.width = static_cast<int>(s.cinfo.image_width);
+    size.height = static_cast<int>(s.cinfo.image_height);
+    size.orientation = s.sawExif ? s.orientation : kOrientationAsStored;
+    size.components = s.cinfo.num_components;
+    size.iccProfile = iccChunks.Profile();
+    return size;
 }
 
 void DecodeJPEGRows(const std::uint8_t* data, std::size_t size, TJPEGPixelFormat format, TJPEGRowSink& sink,

@@ -6,6 +6,7 @@
 // library makes of it. Bytes that cannot be read fail the decoding with
 // libjpeg's read error (JERR_FILE_READ): never a picture cut short.
 
+#include <QByteArray>
 #include <QString>
 #include <cstddef>
 #include <cstdint>
@@ -61,10 +62,13 @@ struct TJPEGSize {
     int width = 0;   // of the frame, as stored
     int height = 0;
     int orientation = 1;  // of the first Exif block (see exif_orientation.h); 1 without one
+    int components = 0;   // 1 grey, 3 colour, 4 CMYK
+    QByteArray iccProfile;  // the embedded ICC profile (colour/icc_chunks.h); empty without a whole one
 };
 
 // Reads the header of a JPEG file (an image must be present) and returns the
-// frame size and the Exif orientation, which comes from the header's own bytes.
+// frame size, the Exif orientation and the embedded ICC profile, which come
+// from the header's own bytes.
 TJPEGSize ReadJPEGHeader(const std::uint8_t* data, std::size_t size);
 TJPEGSize ReadJPEGHeader(TJPEGInput& input);
 

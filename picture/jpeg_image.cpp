@@ -4,6 +4,7 @@
 #include <atomic>
 
 #include "picture/exif_orientation.h"
+#include "picture/jpeg_colour.h"
 #include "picture/jpeg_pixels.h"
 #include "errors/exceptions.h"
 
@@ -80,6 +81,7 @@ void TJPEGImage::LoadFromStream(QIODevice& stream) {
     if (data->source.Size() > 0) {
         const TJPEGSize size = ReadJPEGHeader(*data->source.NewInput());
         data->orientation = JPEGShownAsStored() ? kOrientationAsStored : size.orientation;
+        data->profile = JPEGShownAsStored() ? nullptr : ShownProfile(size.iccProfile, size.components);
         const bool swapped = OrientationSwapsSides(data->orientation);
         data->width = swapped ? size.height : size.width;
         data->height = swapped ? size.width : size.height;

@@ -12,6 +12,7 @@
 #include <mutex>
 #include <optional>
 
+#include "colour/colour_profile.h"
 #include "picture/graphic.h"
 #include "picture/jpeg_decoder.h"
 #include "picture/jpeg_source.h"
@@ -44,6 +45,9 @@ struct TJPEGData {
     int width = 0;        // upright: the frame header's, swapped for orientations 5 to 8
     int height = 0;
     int orientation = 1;  // how the decoded rows are turned upright (exif_orientation.h)
+    // What its pixels are converted from as they are shown (jpeg_colour.h);
+    // null: shown as decoded.
+    TColourProfilePtr profile;
     const std::uint64_t id;  // unique for the run: the cache's key
 
     // Safe from any thread.
@@ -65,8 +69,9 @@ private:
 
 using TJPEGDataPtr = std::shared_ptr<const TJPEGData>;
 
-// Whether pictures loaded from now on ignore their Exif orientation and are
-// shown as stored (for comparing with decoders that do not turn them).
+// Whether pictures loaded from now on ignore their Exif orientation and
+// colour profile and are shown as stored (for comparing with decoders that
+// do neither).
 void SetJPEGShownAsStored(bool asStored);
 bool JPEGShownAsStored();
 
@@ -80,7 +85,8 @@ public:
     // Of the decoded bitmap: 24 or 8 after the first drawing, 0 before.
     int BitsPerPixel() const override;
 
-    // Reads all bytes and parses the header (and the Exif orientation in it); decodes nothing.
+    // Reads all bytes and parses the header (and the Exif orientation and
+    // colour profile in it); decodes nothing.
     void LoadFromStream(QIODevice& stream) override;
     std::unique_ptr<TGraphic> Clone() const override;
     // Decodes now unless the cache holds the pixels; the first call raises a

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "picture/exif_orientation.h"
+#include "picture/jpeg_colour.h"
 #include "drawing/stretch_draw.h"
 #include "drawing/upright_rows.h"
 #include "errors/exceptions.h"
@@ -25,17 +26,37 @@ namespace {
     RaiseJPEGError(JERR_FILE_READ);
 }
 
+// Hands the sink the frame in the colours the picture is shown in.
+class TShownColoursSink : public TJPEGRowSink {
+public:
+    TShownColoursSink(TJPEGRowSink& sink, const TColourProfilePtr& profile, TColourTransforms* transforms)
+        : sink_(sink), profile_(profile), transforms_(transforms) {}
+    void Begin(const TBitmapImage& frame) override { sink_.Begin(ShownFrame(frame, profile_, transforms_)); }
+    std::uint8_t* RowBuffer(int y) override { return sink_.RowBuffer(y); }
+    void RowDone(int y) override { sink_.RowDone(y); }
+    bool Cancelled() const override { return sink_.Cancelled(); }
+    bool WantsRgbOrder() const override { return sink_.WantsRgbOrder(); }
+    int NextWantedRow(int y) const override { return sink_.NextWantedRow(y); }
+
+private:
+    TJPEGRowSink& sink_;
+    const TColourProfilePtr& profile_;
+    TColourTransforms* transforms_;
+};
+
 // Decodes the picture's bytes as they were loaded from input, or raises.
-void DecodeData(TJPEGInput& input, TJPEGPixelFormat format, TJPEGRowSink& sink, TDecodeMemory* allowance = nullptr) {
+void DecodeData(const TJPEGData& data, TJPEGInput& input, TJPEGPixelFormat format, TJPEGRowSink& sink,
+                const TDecodeContext& context = {}) {
     if (!input.Intact())
         RaiseFileChanged();
-    DecodeJPEGRows(input, format, sink, allowance);
+    TShownColoursSink shown(sink, data.profile, context.colours);
+    DecodeJPEGRows(input, format, shown, context.allowance);
     if (!input.Intact())
         RaiseFileChanged();
 }
 
 void DecodeData(const TJPEGData& data, TJPEGPixelFormat format, TJPEGRowSink& sink) {
-    DecodeData(*data.source.NewInput(), format, sink);
+    DecodeData(data, *data.source.NewInput(), format, sink);
 }
 
 bool IsCancelled(const TCancelled& cancelled) {
@@ -118,6 +139,8 @@ public:
         std::uint8_t* rgb = turn_ ? rgb_.data() : image_.scanLine(y);
         if (!row_.empty())
             ExpandPaletteRow(frame_, row_.data(), rgb);
+        else if (frame_.drawnThrough)
+            frame_.drawnThrough->ConvertRgb24(rgb, static_cast<std::size_t>(frame_.width));
         if (turn_)
             turn_->Put(y, rgb);
     }
@@ -151,6 +174,8 @@ public:
     bool WantsRgbOrder() const override { return true; }
     bool Cancelled() const override { return rows_.Stopped(); }
     void RowDone(int) override {
+        if (rgb_.empty() && frame_.drawnThrough)
+            frame_.drawnThrough->ConvertRgb24(current_, static_cast<std::size_t>(frame_.width));
         if (rgb_.empty())
             return rows_.Row(current_);
         ExpandPaletteRow(frame_, row_.data(), rgb_.data());
@@ -246,6 +271,7 @@ public:
         frame_ = frame;
         const std::size_t bytes = frame.stride * static_cast<std::size_t>(frame.height);
         image_.palette = frame.palette;
+        image_.drawnThrough = frame.drawnThrough;
         image_.AllocateReusing(frame.width, frame.height, frame.bitsPerPixel, false,
                                store_ ? store_->TakeSpareBuffer(bytes) : std::vector<std::uint8_t>());
         storedHeight_ = stored.height;
@@ -350,7 +376,7 @@ TBitmapImagePtr DecodeFullPixels(const TJPEGDataPtr& data, TJPEGPixelFormat form
     // not a broken file: made before the recorded decoding.
     const std::unique_ptr<TJPEGInput> input = data->source.NewInput();
     const bool intact = DecodeRecording(*data, *input, format, sink.Frame(), cancelled,
-                                        [&] { DecodeData(*input, format, sink, context.allowance); });
+                                        [&] { DecodeData(*data, *input, format, sink, context); });
     if (IsCancelled(cancelled))
         return nullptr;
     if (!sink.HasPixels() || !intact)
@@ -378,7 +404,7 @@ QImage RenderPart(const TJPEGDataPtr& data, TJPEGPixelFormat format, QSize size,
     TPartSink sink(data->orientation, size, area, cancelled);
     const std::unique_ptr<TJPEGInput> input = data->source.NewInput();  // as above
     const bool intact = DecodeRecording(*data, *input, format, sink.Frame(), cancelled,
-                                        [&] { DecodeData(*input, format, sink, context.allowance); });
+                                        [&] { DecodeData(*data, *input, format, sink, context); });
     if (IsCancelled(cancelled))
         return {};
     finished = true;

@@ -11,6 +11,7 @@
 
 #include "drawing/bitmap_data.h"
 
+class TColourTransforms;
 class TDecodeMemory;
 
 class TPixelStore {
@@ -28,10 +29,12 @@ public:
     virtual std::vector<std::uint8_t> TakeSpareBuffer(std::size_t bytes) = 0;
 };
 
-// What a decoding draws on besides the file: where pixels are kept, and the
-// allowance its whole-picture arrays come from (decode_memory.h). Both may be
-// absent: a decoding of its own, for a tool or a test.
+// What a decoding draws on besides the file: where pixels are kept, the
+// allowance its whole-picture arrays come from (decode_memory.h) and the
+// colour conversions it shares (jpeg_colour.h). All may be absent: a
+// decoding of its own, for a tool or a test.
 struct TDecodeContext {
     std::shared_ptr<TPixelStore> pixels;
     TDecodeMemory* allowance = nullptr;
+    TColourTransforms* colours = nullptr;
 };

@@ -53,6 +53,15 @@ for segment in "$seeds"/exif/*.app1; do
       > "$seeds/jpeg/exif-$name-$base.jpg"
   done
 done
+# ICC profile chunks, sound and broken, in colour files (baseline and
+# progressive) and a grey one.
+for segment in "$seeds"/icc/*.app2; do
+  name=$(basename "$segment" .app2)
+  for base in colour-0 colour-2 grey-1; do
+    { head -c 2 "$seeds/jpeg/$base.jpg"; cat "$segment"; tail -c +3 "$seeds/jpeg/$base.jpg"; } \
+      > "$seeds/jpeg/icc-$name-$base.jpg"
+  done
+done
 case $target in
   bmp_reader) seed_dir=$seeds/bmp ;;
   jpeg_load) seed_dir=$seeds/jpeg ;;

@@ -18,7 +18,7 @@ namespace {
 // Raise whenever a change to decoding, scaling or the outcome gives a
 // thumbnail other pixels than before: thumbnails kept by an older version are
 // then never found again, and age out of the disk cache.
-constexpr std::uint32_t kRenderingVersion = 2;
+constexpr std::uint32_t kRenderingVersion = 3;
 
 constexpr char kMagic[8] = {'Q', 'M', 'B', 'T', 'H', 'U', 'M', '1'};
 constexpr int kChecksumBytes = 20;  // SHA-1
@@ -117,6 +117,7 @@ QByteArray ThumbnailKey(const TFileIdentity& file, const TThumbnailShape& shape)
         key.U32(static_cast<std::uint32_t>(v));
     key.I64(qRound64(shape.devicePixelRatio * 1000));
     key.U32(shape.format == TJPEGPixelFormat::jf8Bit ? 8 : 24);
+    key.Bytes(shape.colours);
     return key.out;
 }
 

@@ -19,6 +19,7 @@ struct TThumbnailShape {
     QRect area;                   // ... and the part of it the box shows
     qreal devicePixelRatio = 1;   // of the screen it is painted on
     TJPEGPixelFormat format = TJPEGPixelFormat::jf24Bit;
+    QByteArray colours;           // the source and target profiles' identities (jpeg_colour.h); empty: as decoded
 };
 
 struct TKeptThumbnail {
@@ -28,7 +29,7 @@ struct TKeptThumbnail {
 
 // Everything a kept thumbnail must match, as bytes: the rendering's version,
 // the decoder's (its headers' and the library that runs), the file's identity
-// and the shape.
+// and the shape with its colours.
 QByteArray ThumbnailKey(const TFileIdentity& file, const TThumbnailShape& shape);
 
 // The libjpeg that runs, which may be another build than the one compiled

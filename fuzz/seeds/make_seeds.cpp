@@ -1,7 +1,8 @@
 // Writes the seed files of the fuzz targets: the test suite's bitmaps of every
 // accepted variant into DIR/bmp, and bitmaps for cjpeg to turn into
-// JPEG seeds into DIR/jpeg-src, and APP1 segments with Exif blocks, sound and
-// broken, for the script to put into those JPEGs into DIR/exif.
+// JPEG seeds into DIR/jpeg-src, APP1 segments with Exif blocks, sound and
+// broken, for the script to put into those JPEGs into DIR/exif, and APP2
+// segments with ICC profile chunks, sound and broken, into DIR/icc.
 #include <QDir>
 #include <QImage>
 #include <cstdio>
@@ -9,6 +10,7 @@
 
 #include "tests/support/bmp_fixtures.h"
 #include "tests/support/exif_fixtures.h"
+#include "tests/support/icc_profiles.h"
 
 namespace {
 
@@ -64,6 +66,48 @@ bool WriteExifSeeds(const QDir& dir) {
     return ok;
 }
 
+// The whole APP2 segments (markers and lengths too) of these chunks.
+QByteArray App2Segments(const std::vector<QByteArray>& chunks) {
+    QByteArray out;
+    for (const QByteArray& data : chunks) {
+        const int length = static_cast<int>(data.size()) + 2;
+        out += QByteArray("\xFF\xE2", 2) + char(length >> 8) + char(length & 0xFF) + data;
+    }
+    return out;
+}
+
+// Profiles whole, in two chunks (in order and not), and broken: a chunk
+// missing, repeated or numbered out of range, counts that disagree, a profile
+// cut short, no profile at all.
+bool WriteIccSeeds(const QDir& dir) {
+    const QByteArray p3 = DisplayP3Profile();
+    const QByteArray large = LargeDisplayP3Profile();
+    const QByteArray first = large.left(65519), second = large.mid(65519);
+    const QByteArray half1 = p3.left(p3.size() / 2), half2 = p3.mid(p3.size() / 2);
+    const std::vector<std::pair<const char*, std::vector<QByteArray>>> seeds = {
+        {"p3", {IccChunk(1, 1, p3)}},
+        {"adobe-rgb", {IccChunk(1, 1, AdobeRgbProfile())}},
+        {"grey", {IccChunk(1, 1, GreyProfile())}},
+        {"p3-two-chunks", {IccChunk(1, 2, first), IccChunk(2, 2, second)}},
+        {"p3-two-chunks-reversed", {IccChunk(2, 2, second), IccChunk(1, 2, first)}},
+        {"p3-halves", {IccChunk(1, 2, half1), IccChunk(2, 2, half2)}},
+        {"missing", {IccChunk(1, 2, half1)}},
+        {"repeated", {IccChunk(1, 2, half1), IccChunk(1, 2, half1), IccChunk(2, 2, half2)}},
+        {"sequence-zero", {IccChunk(0, 1, p3)}},
+        {"past-count", {IccChunk(1, 2, half1), IccChunk(3, 2, half2)}},
+        {"counts-disagree", {IccChunk(1, 2, half1), IccChunk(2, 3, half2)}},
+        {"cut-short", {IccChunk(1, 1, p3.left(p3.size() - 40))}},
+        {"empty", {IccChunk(1, 1, {})}},
+        {"header-only", {IccChunk(1, 1, p3.left(128))}},
+        {"not-a-profile", {IccChunk(1, 1, QByteArray(600, 'x'))}},
+        {"name-only", {QByteArray("ICC_PROFILE", 12)}},
+    };
+    bool ok = !p3.isEmpty() && large.size() > 65519;
+    for (const auto& [name, chunks] : seeds)
+        ok = Write(dir, QString::fromLatin1(name) + ".app2", App2Segments(chunks)) && ok;
+    return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -72,7 +116,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const QDir root(QString::fromLocal8Bit(argv[1]));
-    if (!root.mkpath("bmp") || !root.mkpath("jpeg-src") || !root.mkpath("exif"))
+    if (!root.mkpath("bmp") || !root.mkpath("jpeg-src") || !root.mkpath("exif") || !root.mkpath("icc"))
         return 1;
     const QDir bmpDir(root.filePath("bmp"));
     bool ok = true;
@@ -92,5 +136,6 @@ int main(int argc, char** argv) {
     ok = Write(jpegDir, "colour.bmp", bmp::Bmp24(colour)) && ok;
     ok = Write(jpegDir, "grey.bmp", bmp::Bmp24(grey)) && ok;
     ok = WriteExifSeeds(QDir(root.filePath("exif"))) && ok;
+    ok = WriteIccSeeds(QDir(root.filePath("icc"))) && ok;
     return ok ? 0 : 1;
 }

@@ -5,7 +5,7 @@ cmake_minimum_required(VERSION 3.25)
 # it on, so that its order of start and end is written in one place and each
 # test can make its own. A process-wide instance that must stay is listed
 # below with its reason.
-set(parts "TPictureEngine|TDecodeScheduler|TPixelCache|TPixelUse|TThumbnailCache|TThumbnailStore|TDecodeMemory")
+set(parts "TPictureEngine|TDecodeScheduler|TPixelCache|TPixelUse|TThumbnailCache|TThumbnailStore|TDecodeMemory|TColourTransforms")
 set(allowed
   # The formats the program reads: a constant table, the same for every engine.
   "picture/file_formats.cpp: TFileFormatsList::Instance"

@@ -19,11 +19,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "picture/jpeg_colour.h"
+#include "picture/jpeg_decoder.h"
 #include "picture/jpeg_pixels.h"
 #include "picture/picture.h"
 #include "drawing/placement.h"
 #include "engine/thumbnail_render.h"
 #include "thumbnails/thumbnail_cache.h"
+#include "tests/support/colour_fixtures.h"
 #include "tests/support/jpeg_fixtures.h"
 #include "engine/picture_engine.h"
 #include "tests/support/test_engine.h"
@@ -48,7 +51,7 @@ TJPEGDataPtr LoadFile(const QString& path) {
 
 TThumbnailShape ShapeFor(const TJPEGData& data, TJPEGPixelFormat format) {
     const QRect placement = PlacementRect(data.width, data.height, 160, 120, {true, true, false});
-    return {QSize(160, 120), placement.size(), QRect(QPoint(0, 0), placement.size()), 1.0, format};
+    return {QSize(160, 120), placement.size(), QRect(QPoint(0, 0), placement.size()), 1.0, format, {}};
 }
 
 // The thumbnail rendered from the bytes alone, as with no cache at all.
@@ -153,6 +156,39 @@ TEST(ThumbnailCache, KeptThumbnailsAreExactlyWhatAFreshRenderingGives) {
     }
 }
 
+// A photo with a profile is kept in its shown colours, under the identities
+// of its profile and the target: as sRGB, or as decoded, it is another thumbnail.
+TEST(ThumbnailCache, TaggedPhotosAreKeptConvertedUnderTheirProfilesIdentity) {
+    QTemporaryDir folder;
+    const QByteArray photo = EncodePhotoJpeg(640, 480, 90, 5);
+    const QByteArray profile = DisplayP3Profile();
+    const QString path = folder.filePath("p3.jpg");
+    ASSERT_TRUE(WriteTestFile(path, WithIccProfile(photo, profile)));
+    TPictureEngine& engine = TestEngine();
+    const TJPEGDataPtr first = LoadFile(path);
+    TThumbnailShape shape = ShapeFor(*first, TJPEGPixelFormat::jf24Bit);
+    shape.colours = ShownColoursId(first->profile, &engine.Colours());
+    ASSERT_FALSE(shape.colours.isEmpty());
+    TBitmapImage stored;
+    DecodeJPEG(reinterpret_cast<const std::uint8_t*>(photo.constData()), static_cast<std::size_t>(photo.size()),
+               TJPEGPixelFormat::jf24Bit, stored);
+    const QImage expected = ScaledByRule(ConvertedByLcms(ToQImage(stored), profile), shape.scaled, shape.area);
+
+    bool finished = false;
+    EXPECT_EQ(JPEGRenderThumbnail(first, shape, engine.Thumbnails(), {}, finished, engine.Context()), expected);
+    engine.Thumbnails().ForgetMemory();
+    const TJPEGDataPtr nextRun = LoadFile(path);
+    EXPECT_EQ(JPEGRenderThumbnail(nextRun, shape, engine.Thumbnails(), {}, finished, engine.Context()), expected);
+
+    TThumbnailShape asDecoded = shape;
+    asDecoded.colours.clear();
+    EXPECT_FALSE(engine.Thumbnails().Find(*nextRun->source.Identity(), asDecoded).has_value());
+    TThumbnailShape otherProfile = shape;
+    otherProfile.colours = ShownColoursId(LoadedJpegData(WithIccProfile(photo, AdobeRgbProfile()))->profile,
+                                          &engine.Colours());
+    EXPECT_FALSE(engine.Thumbnails().Find(*nextRun->source.Identity(), otherProfile).has_value());
+}
+
 TEST(ThumbnailCache, AFileReplacedOrRewrittenIsRenderedAgain) {
     QTemporaryDir folder;
     QByteArray before = EncodePhotoJpeg(400, 300, 90, 7);
@@ -220,7 +256,7 @@ protected:
         identity.size = 1000 + n;
         return identity;
     }
-    static TThumbnailShape Shape() { return {QSize(160, 120), QSize(160, 120), QRect(0, 0, 160, 120), 1.0, {}}; }
+    static TThumbnailShape Shape() { return {QSize(160, 120), QSize(160, 120), QRect(0, 0, 160, 120), 1.0, {}, {}}; }
     static TKeptThumbnail Thumbnail(QRgb colour) {
         TKeptThumbnail kept;
         kept.pixels = QImage(160, 120, QImage::Format_RGB32);
@@ -449,7 +485,7 @@ TEST(ThumbnailKey, NamesTheLibjpegThatRuns) {
     ASSERT_FALSE(library.isEmpty()) << "libjpeg is a shared library here";
     char resolved[PATH_MAX];
     ASSERT_NE(::realpath(library.constData(), resolved), nullptr);
-    const QByteArray key = ThumbnailKey(TFileIdentity{}, {QSize(160, 120), QSize(160, 120), QRect(0, 0, 160, 120), 1.0, {}});
+    const QByteArray key = ThumbnailKey(TFileIdentity{}, {QSize(160, 120), QSize(160, 120), QRect(0, 0, 160, 120), 1.0, {}, {}});
     EXPECT_TRUE(key.contains(QByteArray(resolved))) << resolved;
 }
 

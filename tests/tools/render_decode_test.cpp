@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include "tests/support/bmp_fixtures.h"
+#include "tests/support/colour_fixtures.h"
 #include "tests/support/jpeg_fixtures.h"
 #include "tests/tools/render_fixture.h"
 
@@ -55,6 +56,32 @@ TEST_F(RenderDecode, NamesThatAreNotUtf8AreUsedByTheirBytes) {
     // Removed here: the temporary folder's own clean-up goes by Qt's names and would miss them.
     std::remove(input.constData());
     std::remove(output.constData());
+}
+
+QImage PnmImage(const TestPnm& pnm) {
+    QImage rgb(reinterpret_cast<const uchar*>(pnm.rgb.constData()), pnm.width, pnm.height, pnm.width * 3,
+               QImage::Format_RGB888);
+    return rgb.convertToFormat(QImage::Format_RGB32);
+}
+
+// A photo with a profile is written in sRGB, as lcms2 converts djpeg's
+// pixels; --as-stored writes djpeg's own.
+TEST_F(RenderDecode, TaggedPhotosAreWrittenConvertedUnlessAsStored) {
+    const QByteArray profile = DisplayP3Profile();
+    ASSERT_TRUE(WriteTestFile(Path("p3.jpg"), CjpegWithProfile(EncodePhotoJpeg(97, 61, 90, 2), profile, dir_.path())));
+    const QImage stored = PnmImage(DjpegDecode(Path("p3.jpg"), Path("djpeg.ppm")));
+    const QImage converted = ConvertedByLcms(stored, profile);
+    ASSERT_NE(converted, stored);
+    for (const bool asStored : {false, true}) {
+        QStringList arguments{"decode", Path("p3.jpg"), Path("out.ppm")};
+        if (asStored)
+            arguments << "--as-stored";
+        const TestProcessResult run = Run(arguments);
+        EXPECT_EQ(run.exitCode, 0) << run.err.constData();
+        const TestPnm pnm = ReadTestPnm(Path("out.ppm"));
+        ASSERT_TRUE(pnm.valid);
+        EXPECT_EQ(PnmImage(pnm), asStored ? stored : converted) << asStored;
+    }
 }
 
 TEST_F(RenderDecode, EmptyPicturePrintsZerosAndWritesNothing) {

@@ -164,7 +164,7 @@ TEST(AllocationFailureInAThumbnail, IsNeverKeptAsThePicturesFailure) {
     QTemporaryDir folder;
     const QString path = folder.filePath("photo.jpg");
     ASSERT_TRUE(WriteTestFile(path, EncodeTestJpeg({.width = 96, .height = 64, .photoLike = true})));
-    const TThumbnailShape shape{QSize(160, 120), QSize(96, 64), QRect(0, 0, 96, 64), 1, TJPEGPixelFormat::jf24Bit};
+    const TThumbnailShape shape{QSize(160, 120), QSize(96, 64), QRect(0, 0, 96, 64), 1, TJPEGPixelFormat::jf24Bit, {}};
     auto load = [&] {
         TPicture picture;
         picture.LoadFromFile(path);

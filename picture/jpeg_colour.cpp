@@ -1,0 +1,66 @@
+#include "picture/jpeg_colour.h"
+
+#include <vector>
+
+#include "colour/colour_transforms.h"
+
+namespace {
+
+class TProfileConversion : public TPixelConversion {
+public:
+    explicit TProfileConversion(TColourTransformPtr transform) : transform_(std::move(transform)) {}
+    void Convert(QRgb* pixels, std::size_t count) const override { transform_->ConvertWords(pixels, count); }
+
+private:
+    TColourTransformPtr transform_;
+};
+
+TColourTransformPtr TransformFrom(const TColourProfile& profile, TColourTransforms* transforms) {
+    if (transforms)
+        return transforms->From(profile);
+    return TColourTransform::Make(profile, *TColourProfile::Srgb());
+}
+
+void ConvertPalette(std::vector<QRgb>& palette, const TColourTransform& transform) {
+    if (transform.SourceSpace() == TColourSpace::Rgb) {
+        transform.ConvertWords(palette.data(), palette.size());
+        return;
+    }
+    std::vector<std::uint8_t> levels(palette.size());
+    for (std::size_t i = 0; i < palette.size(); ++i)
+        levels[i] = static_cast<std::uint8_t>(qGreen(palette[i]));
+    transform.ConvertGreys(levels.data(), palette.data(), palette.size());
+}
+
+}  // namespace
+
+TColourProfilePtr ShownProfile(const QByteArray& iccProfile, int components) {
+    if (iccProfile.isEmpty())
+        return nullptr;
+    TColourProfilePtr profile = TColourProfile::FromBytes(iccProfile);
+    if (!profile)
+        return nullptr;
+    const TColourSpace space = profile->Space();
+    const bool fits = (components == 1 && space == TColourSpace::Grey) || (components == 3 && space == TColourSpace::Rgb);
+    return fits ? profile : nullptr;
+}
+
+TBitmapImage ShownFrame(const TBitmapImage& frame, const TColourProfilePtr& profile, TColourTransforms* transforms) {
+    if (!profile)
+        return frame;
+    const TColourTransformPtr transform = TransformFrom(*profile, transforms);
+    if (!transform)
+        return frame;
+    TBitmapImage shown = frame;
+    if (frame.bitsPerPixel == 8)
+        ConvertPalette(shown.palette, *transform);
+    else if (transform->SourceSpace() == TColourSpace::Rgb)
+        shown.drawnThrough = std::make_shared<TProfileConversion>(transform);
+    return shown;
+}
+
+QByteArray ShownColoursId(const TColourProfilePtr& profile, const TColourTransforms* transforms) {
+    if (!profile)
+        return {};
+    return profile->Id() + (transforms ? transforms->TargetId() : TColourProfile::Srgb()->Id());
+}
