@@ -2,15 +2,18 @@
 // nothing touches the freed window afterwards.
 #include <gtest/gtest.h>
 
-#include <QPointer>
 #include <QTimer>
 
 #include "toolkit/form.h"
 
 TEST(FormTest, FreedWhileShownModallyEndsItsLoopUntouched) {
     auto* form = new TForm;
-    QPointer<TForm> alive(form);
-    QTimer::singleShot(0, [form] { delete form; });
+    bool freed = false;
+    QTimer::singleShot(0, [form, &freed] {
+        EXPECT_TRUE(form->isVisible()) << "freed while shown";
+        delete form;
+        freed = true;
+    });
     form->ShowModal();
-    EXPECT_TRUE(alive.isNull());
+    EXPECT_TRUE(freed) << "the nested loop ran until the window was freed, and no longer";
 }
