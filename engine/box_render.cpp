@@ -5,8 +5,10 @@
 #include <QPainter>
 #include <chrono>
 #include <thread>
+#include <utility>
 
 #include "engine/box_paint.h"
+#include "errors/exceptions.h"
 #include "picture/jpeg_colour.h"
 #include "picture/jpeg_image.h"
 #include "engine/picture_engine.h"
@@ -14,11 +16,18 @@
 #include "picture/picture.h"
 #include "drawing/stretch_draw.h"
 
+extern "C" {
+#include <cstdio>
+#include <jerror.h>
+#include <jpeglib.h>
+}
+
 TBoxRender::TBoxRender(TPictureEngine& engine, std::function<void()> repaint)
     : engine_(engine), repaint_(std::move(repaint)) {}
 
 void TBoxRender::Reset() {
     rendered_ = QImage();
+    refused_ = false;
     hasRendered_ = false;
     ticket_.reset();
     arrived_.reset();
@@ -140,6 +149,8 @@ bool TBoxRender::Obtain(TJPEGImage& jpeg, const QRect& placement, const QRect& v
     renderedPlacement_ = placement;
     renderedVisible_ = visible;
     jpeg.NoteDrawn();  // may raise the decoding error: nothing is drawn in this paint
+    if (std::exchange(refused_, false))
+        throw EJPEG(JPEGErrorMessage(JERR_OUT_OF_MEMORY));  // this box's own failure, once
     return true;
 }
 
@@ -151,6 +162,7 @@ bool TBoxRender::TakeArrival(const QRect& placement, const QRect& part) {
     if (result.size != placement.size() || result.area != part)
         return false;  // made for another placement
     rendered_ = result.part;
+    refused_ = result.refused;
     return true;
 }
 

@@ -81,4 +81,5 @@ private:
     QRect requestedVisible_;
     TDecodeUrgency requestedUrgency_ = TDecodeUrgency::Visible;
     std::optional<TDecodeResult> arrived_;
+    bool refused_ = false;  // the memory for the part rendered last was refused
 };

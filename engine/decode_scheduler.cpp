@@ -228,7 +228,9 @@ void TDecodeScheduler::Run(const std::shared_ptr<TDecoding>& decoding) noexcept 
                                      : waiter.size.isEmpty() ? QImage()
                                                              : StretchPartRaising(*full, waiter.size, waiter.area);
             } catch (...) {
-                RecordDecodingFailure(*job.data, job.format);
+                // The memory for this request's part: its failure, not the
+                // picture's, which the other requests show.
+                waiter.result.refused = true;
             }
         }
     } catch (...) {

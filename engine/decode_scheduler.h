@@ -9,7 +9,8 @@
 //
 // A failure inside a job, a refused allocation included, is that picture's
 // decoding failure: its outcome records it and its requests receive a result
-// without pixels. A worker never stops on it.
+// without pixels; memory refused for one request's scaled part fails that
+// request only. A worker never stops on it.
 
 #include <QImage>
 #include <QObject>
@@ -39,6 +40,7 @@ struct TDecodeResult {
     QImage part;  // the scaled part, when the job has a size; null after a failure
     QSize size;   // the job's scaled size and area
     QRect area;
+    bool refused = false;  // the memory for this request's part was refused (the picture itself decoded)
 };
 
 struct TDecodeJob {

@@ -201,3 +201,37 @@ TEST(BoxRender, ABoxFreedWhileItsDecodingIsPendingIsNotCalledBack) {
 }
 
 }  // namespace
+
+namespace {
+
+// Two windows of one picture share its decoding; the memory for one window's
+// scaled part is refused (a part no image can hold): that window's request
+// fails, the other's gets its part, and the picture itself has not failed.
+TEST(DecodeScheduler, MemoryRefusedForOneRequestsPartFailsThatRequestOnly) {
+    TDecodeScheduler scheduler(1, TestEngine().Context(), TestEngine().Thumbnails());
+    TDecodeTicketPtr busy = Occupy(scheduler);  // so that both requests join one decoding
+    const TJPEGDataPtr data = LoadedJpegData(EncodeTestJpeg({.width = 96, .height = 64, .photoLike = true}));
+    TestEngine().Pixels().Forget(data->CacheKey(TJPEGPixelFormat::jf24Bit));
+    auto fullJob = [&](QSize size) {
+        TDecodeJob job;
+        job.data = data;
+        job.full = true;
+        job.size = size;
+        job.area = QRect(QPoint(0, 0), size);
+        return job;
+    };
+    std::optional<TDecodeResult> huge, small;
+    const TDecodeTicketPtr hugeTicket =
+        scheduler.Request(fullJob(QSize(1 << 29, 1)), [&](const TDecodeResult& result) { huge = result; });
+    const TDecodeTicketPtr smallTicket =
+        scheduler.Request(fullJob(QSize(48, 32)), [&](const TDecodeResult& result) { small = result; });
+    busy.reset();
+    Settle(scheduler);
+    ASSERT_TRUE(huge && small);
+    EXPECT_TRUE(huge->part.isNull());
+    EXPECT_TRUE(huge->refused);
+    EXPECT_EQ(small->part.size(), QSize(48, 32));
+    EXPECT_FALSE(data->Outcome(TJPEGPixelFormat::jf24Bit).failed) << "the picture itself decoded";
+}
+
+}  // namespace

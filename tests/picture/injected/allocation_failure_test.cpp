@@ -106,6 +106,7 @@ TEST_P(AllocationFailure, EveryStepOfAJobFailsAsThePicturesFailure) {
     const QByteArray stored = EncodeTestJpeg({.width = 96, .height = 64, .photoLike = true});
     const QByteArray bytes = kind.orientation == 1 ? stored : WithExifOrientation(stored, kind.orientation);
     const int uprightWidth = kind.orientation >= 5 ? 64 : 96;
+    bool refused = false;  // the last request's own part
     auto run = [&](const TJPEGDataPtr& data, int& arrivals) {
         TDecodeJob job;
         job.data = data;
@@ -116,6 +117,7 @@ TEST_P(AllocationFailure, EveryStepOfAJobFailsAsThePicturesFailure) {
         const TDecodeTicketPtr ticket = scheduler.Request(job, [&](const TDecodeResult& result) {
             ++arrivals;
             part = result.part;
+            refused = result.refused;
         });
         Settle(scheduler);
         return part;
@@ -138,6 +140,10 @@ TEST_P(AllocationFailure, EveryStepOfAJobFailsAsThePicturesFailure) {
             ++failures;
             EXPECT_EQ(outcome.error, kOutOfMemory) << "allocation " << step;
             EXPECT_EQ(outcome.width, uprightWidth);
+        } else if (refused) {
+            ++failures;  // the memory for this request's part: its own failure, the picture is whole
+            EXPECT_TRUE(part.isNull());
+            EXPECT_TRUE(kind.full && !kind.size.isEmpty()) << "only a part scaled for one request";
         } else {
             EXPECT_TRUE(outcome.known);
             EXPECT_EQ(part, expected) << "allocation " << step;
