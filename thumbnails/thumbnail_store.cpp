@@ -7,6 +7,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -135,7 +136,11 @@ int TThumbnailStore::FolderFd(bool create) {
         refused_ = true;
         return -1;
     }
+    // Every name made before a descriptor is opened, so that none is left
+    // open when memory for one is refused.
     const QByteArray home = folder_.left(above).isEmpty() ? QByteArray("/") : folder_.left(above);
+    const QByteArray ownName = folder_.mid(above + 1, slash - above - 1);
+    const QByteArray leafName = folder_.mid(slash + 1);
     if (create)
         for (qsizetype at = home.indexOf('/', 1); at != -1; at = home.indexOf('/', at + 1))
             ::mkdir(home.left(at).constData(), 0700);
@@ -146,16 +151,20 @@ int TThumbnailStore::FolderFd(bool create) {
         refused_ = create;  // nowhere to make it
         return -1;
     }
-    const int own = OpenOwnFolder(homeFd, folder_.mid(above + 1, slash - above - 1).constData(), create);
+    // A folder not there yet is made by the first write; any other failure
+    // (a link, another user's, not writable) means no disk cache.
+    const int own = OpenOwnFolder(homeFd, ownName.constData(), create);
+    const bool ownMissing = own < 0 && errno == ENOENT;
     ::close(homeFd);
     if (own < 0) {
-        refused_ = create || errno != ENOENT;
+        refused_ = create || !ownMissing;
         return -1;
     }
-    fd_ = OpenOwnFolder(own, folder_.mid(slash + 1).constData(), create);
+    fd_ = OpenOwnFolder(own, leafName.constData(), create);
+    const bool leafMissing = fd_ < 0 && errno == ENOENT;
     ::close(own);
     if (fd_ < 0)
-        refused_ = create || errno != ENOENT;
+        refused_ = create || !leafMissing;
     return fd_;
 }
 
@@ -229,13 +238,14 @@ void TThumbnailStore::CountWritten(int folder, std::uint64_t bytes) {
 void TThumbnailStore::RemoveLeastRecentlyUsed(int folder, std::uint64_t target) {
     sinceCount_ = 0;
     const int listed = ::dup(folder);
-    DIR* dir = listed >= 0 ? ::fdopendir(listed) : nullptr;
+    // Closed however the count ends (memory for the list may be refused).
+    const std::unique_ptr<DIR, int (*)(DIR*)> dir(listed >= 0 ? ::fdopendir(listed) : nullptr, ::closedir);
     if (!dir) {
         if (listed >= 0)
             ::close(listed);
         return;
     }
-    ::rewinddir(dir);  // the copy shares the folder descriptor's place, left at the end by the last count
+    ::rewinddir(dir.get());  // the copy shares the folder descriptor's place, left at the end by the last count
     struct File {
         QByteArray name;
         std::uint64_t bytes;
@@ -244,7 +254,7 @@ void TThumbnailStore::RemoveLeastRecentlyUsed(int folder, std::uint64_t target) 
     std::vector<File> files;
     std::uint64_t total = 0;
     const time_t now = ::time(nullptr);
-    while (const dirent* item = ::readdir(dir)) {
+    while (const dirent* item = ::readdir(dir.get())) {
         struct stat info {};
         if (::fstatat(folder, item->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode))
             continue;
@@ -258,7 +268,6 @@ void TThumbnailStore::RemoveLeastRecentlyUsed(int folder, std::uint64_t target) 
         files.push_back({item->d_name, static_cast<std::uint64_t>(info.st_size), info.st_mtim});
         total += files.back().bytes;
     }
-    ::closedir(dir);
     if (total > limit_ || target < limit_ / 10 * 9) {
         std::sort(files.begin(), files.end(), [](const File& a, const File& b) {
             return a.used.tv_sec != b.used.tv_sec ? a.used.tv_sec < b.used.tv_sec : a.used.tv_nsec < b.used.tv_nsec;
