@@ -162,15 +162,21 @@ TEST_F(FolderWatchTest, FolderThatGoesIsLeftForItsNearestParent) {
 
 TEST_F(FolderWatchTest, FolderDeletedAndMadeAgainIsStillFollowed) {
     folders.SetCurrentFolder(tree.Path("photos/2004"));
+    // Made again before the watch could tell: the folder is there, so the
+    // lists stay in it and show what it holds now, and follow it from there.
     tree.Remove("photos/2004");
     tree.File("photos/2004/new.jpg");
-    // Whether the watch saw it go before it came back, the lists end up showing it.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return FilesAre({"new.jpg"}) || folders.CurrentFolder() == tree.Path("photos"); },
-                                kFollowMs));
-    if (folders.CurrentFolder() == tree.Path("photos/2004")) {
-        tree.File("photos/2004/newer.jpg");
-        EXPECT_TRUE(QTest::qWaitFor([&] { return FilesAre({"new.jpg", "newer.jpg"}); }, kFollowMs));
-    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return FilesAre({"new.jpg"}); }, kFollowMs));
+    EXPECT_EQ(folders.CurrentFolder(), tree.Path("photos/2004"));
+    tree.File("photos/2004/newer.jpg");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return FilesAre({"new.jpg", "newer.jpg"}); }, kFollowMs));
+
+    // Gone long enough to be seen gone: the lists leave for the parent, and a
+    // folder made again under the old name shows there.
+    tree.Remove("photos/2004");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return folders.CurrentFolder() == tree.Path("photos"); }, kFollowMs));
+    tree.Folder("photos/2004");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Subfolders().contains(QStringLiteral("2004")); }, kFollowMs));
 }
 
 // Two thousand files arriving over about a second, as a copy from a camera
