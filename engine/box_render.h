@@ -59,6 +59,12 @@ public:
     // The box's urgency changed (its window became active or inactive): a
     // decoding still queued for it is re-ranked.
     void SetUrgency(TDecodeUrgency urgency);
+    // The same for a change of the window's state: a decoding asked for ahead
+    // of the view stays behind those of the boxes in view.
+    void SetWindowUrgency(TDecodeUrgency urgency) {
+        if (requestedUrgency_ != TDecodeUrgency::Ahead)
+            SetUrgency(urgency);
+    }
     // A decoding for this box is under way.
     bool Waiting() const { return ticket_ != nullptr; }
     TPictureEngine& Engine() const { return engine_; }

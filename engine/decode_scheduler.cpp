@@ -142,9 +142,24 @@ std::uint64_t TDecodeScheduler::Started() const {
     return started_;
 }
 
+TDecodeScheduler::THold::THold(TDecodeScheduler& scheduler) : scheduler_(scheduler) {
+    std::lock_guard lock(scheduler_.mutex_);
+    ++scheduler_.held_;
+}
+
+TDecodeScheduler::THold::~THold() {
+    {
+        std::lock_guard lock(scheduler_.mutex_);
+        --scheduler_.held_;
+    }
+    scheduler_.wake_.notify_all();
+}
+
 // The most urgent decoding still wanted, the newest among equals; decodings
 // nobody waits for any more are dropped on the way. Under mutex_.
 std::shared_ptr<TDecoding> TDecodeScheduler::TakeNext() {
+    if (held_ > 0)
+        return nullptr;
     std::erase_if(queue_, [](const std::shared_ptr<TDecoding>& d) {
         d->closed = d->wanted == 0;
         return d->closed;

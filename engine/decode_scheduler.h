@@ -95,6 +95,19 @@ public:
     // Decodings taken up by a worker since the scheduler was made.
     std::uint64_t Started() const;
     int Workers() const { return static_cast<int>(workers_.size()); }
+    // Holds the workers back from new decodings while it lives, so that
+    // requests made together (a page of boxes asking at once) are taken most
+    // urgent first rather than first come. Interface thread only; holds nest.
+    class THold {
+    public:
+        explicit THold(TDecodeScheduler& scheduler);
+        ~THold();
+        THold(const THold&) = delete;
+        THold& operator=(const THold&) = delete;
+
+    private:
+        TDecodeScheduler& scheduler_;
+    };
     // Cancels what is queued and waits for the workers to end: the decoding
     // under way stops at its next row. Nothing is decoded or delivered after.
     void Stop();
@@ -117,6 +130,7 @@ private:
     std::vector<std::shared_ptr<TDecoding>> running_;
     std::uint64_t nextOrder_ = 0;
     std::uint64_t started_ = 0;
+    int held_ = 0;  // THold objects alive
     std::atomic<bool> stopping_ = false;
     const TDecodeContext context_;
     TThumbnailCache& thumbnails_;

@@ -3,6 +3,9 @@
 #include <QScrollArea>
 #include <QScrollBar>
 
+#include <utility>
+
+#include "engine/picture_engine.h"
 #include "errors/exceptions.h"
 #include "toolkit/error_log.h"
 #include "toolkit/image.h"
@@ -68,6 +71,7 @@ void TThumbStrip::FreeAll() {
     for (std::int32_t i = 0; i < intThumbCount && i < MaxThumbs; ++i) {
         delete imgThumb[static_cast<std::size_t>(i)];
         imgThumb[static_cast<std::size_t>(i)] = nullptr;
+        unread_[static_cast<std::size_t>(i)].clear();
     }
     intThumbCount = 0;
 }
@@ -79,34 +83,62 @@ bool TThumbStrip::Rebuild(QScrollArea& view, const QStringList& paths, const TCl
     view.horizontalScrollBar()->setValue(0);
     view.verticalScrollBar()->setValue(0);
 
+    // Every box first, each file read later: the boxes in view read theirs
+    // (in ViewChanged) before a box out of view does.
     for (const QString& path : paths) {
         TImage* box = NewThumbnail(engine_, holder, intThumbCount, path, onClick);
         // Counted as soon as it is in the strip, so that strip, imgThumb and
         // intThumbCount agree whatever happens next.
         Append(box);
-        LoadThumbnail(*box, path);
+        unread_[static_cast<std::size_t>(intThumbCount - 1)] = path;
         if (IsFull())
             break;
     }
     SetStripExtent(holder, intThumbCount);
     ViewChanged(view);
+    for (std::int32_t i = 0; i < intThumbCount && i < MaxThumbs; ++i)
+        Read(i);
     return !IsFull();
 }
 
-void TThumbStrip::ViewChanged(const QScrollArea& view) const {
+void TThumbStrip::Read(std::int32_t i) {
+    QString& path = unread_[static_cast<std::size_t>(i)];
+    if (path.isEmpty())
+        return;
+    const QString file = std::exchange(path, QString());
+    LoadThumbnail(*imgThumb[static_cast<std::size_t>(i)], file);
+}
+
+void TThumbStrip::ViewChanged(const QScrollArea& view) {
     const QRect visible(view.widget()->mapFrom(view.viewport(), QPoint(0, 0)), view.viewport()->size());
     const QRect ahead = visible.translated(visible.width(), 0);
-    // Right to left: the scheduler takes the newest first among equals, so
-    // the leftmost box is decoded first.
-    for (std::int32_t i = std::min(intThumbCount, MaxThumbs) - 1; i >= 0; --i) {
+    const std::int32_t count = std::min(intThumbCount, MaxThumbs);
+    const auto within = [&](std::int32_t i, const QRect& area) {
+        const TImage* box = imgThumb[static_cast<std::size_t>(i)];
+        return box && box->geometry().intersects(area);
+    };
+    for (std::int32_t i = 0; i < count; ++i)
+        if (within(i, visible))
+            Read(i);
+    {
+        // The whole page is queued before a worker takes any of it, so that
+        // the page ahead never starts first. Right to left: the scheduler
+        // takes the newest first among equals, so the leftmost box is decoded
+        // first.
+        const TDecodeScheduler::THold hold(engine_.Scheduler());
+        for (std::int32_t i = count - 1; i >= 0; --i)
+            if (within(i, visible))
+                imgThumb[static_cast<std::size_t>(i)]->AskForPixels(true);
+    }
+    for (std::int32_t i = count - 1; i >= 0; --i) {
         TImage* box = imgThumb[static_cast<std::size_t>(i)];
-        if (!box)
+        if (!box || within(i, visible))
             continue;
-        if (box->geometry().intersects(visible))
-            box->AskForPixels(true);
-        else if (box->geometry().intersects(ahead))
+        if (within(i, ahead)) {
+            Read(i);
             box->AskForPixels(false);
-        else
+        } else {
             box->DropPendingDecoding();
+        }
     }
 }

@@ -56,19 +56,26 @@ public:
     // Frees every thumbnail, then gives each path its box in view's content,
     // loaded from the file (one that cannot be read keeps its empty box) and
     // running onClick when clicked, until the strip is full. False when it
-    // is full, even if the 300th box was the last path's.
+    // is full, even if the 300th box was the last path's. The boxes in view
+    // read their files and ask for their pixels first, then the page ahead,
+    // and only then the others read theirs: the workers start on the first
+    // page while the rest of the folder is read.
     bool Rebuild(QScrollArea& view, const QStringList& paths, const TClickHandler& onClick);
 
     // The strip in view scrolled or was rebuilt. Thumbnails in view ask for
-    // their pixels, those within one view's width to the right of it ask at
-    // the lowest urgency, so that the next page is drawn when the user turns
-    // to it; the others drop their pending decoding and ask again when they
-    // are painted.
-    void ViewChanged(const QScrollArea& view) const;
+    // their pixels, all together and the leftmost first; those within one
+    // view's width to the right of it then ask at the lowest urgency, so that
+    // the next page is drawn when the user turns to it; the others drop their
+    // pending decoding and ask again when they are painted.
+    void ViewChanged(const QScrollArea& view);
 
     TPictureEngine& Engine() const { return engine_; }
 
 private:
+    // Reads box i's file, when Rebuild left it to be read.
+    void Read(std::int32_t i);
+
     TPictureEngine& engine_;
+    std::array<QString, MaxThumbs> unread_;  // the files of boxes not read yet
     const std::shared_ptr<const TThumbStrip*> self_ = std::make_shared<const TThumbStrip*>(this);
 };

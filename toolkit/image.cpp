@@ -84,7 +84,7 @@ void TImage::NoteShown(bool shown) {
 bool TImage::event(QEvent* event) {
     // Qt passes these on to the visible boxes of the window.
     if (event->type() == QEvent::WindowActivate || event->type() == QEvent::WindowDeactivate)
-        render_.SetUrgency(Urgency());
+        render_.SetWindowUrgency(Urgency());
     if (event->type() == QEvent::Show || event->type() == QEvent::Hide)
         NoteShown(event->type() == QEvent::Show);
     if (event->type() == QEvent::ParentChange) {

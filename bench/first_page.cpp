@@ -1,0 +1,283 @@
+// The first page of thumbnails after a selection, through the real main
+// window on the offscreen platform, with distinct photo-like 12-megapixel
+// JPEG files (4000 x 3000, quality 90). Each figure is the time from the
+// selection (the file list reporting it) to the first page painted: every
+// thumbnail whose centre is in view shows its picture, not the strip's
+// background.
+//   first_s:    select all in a folder never seen (nothing kept); target <= 0.35 s;
+//   reselect_s: one file, then all again, every thumbnail kept; target <= 0.1 s;
+//   restart_s:  quit, start again with the same cache folder (a fresh process:
+//               the kept thumbnails come from disk), select all; target <= 0.1 s.
+// The baseline, measured in the same run: libjpeg decoding the first page's
+// files once, one after another, on one core (page_floor_s); *_x is each
+// figure against it. Between the first visit and the others the strip is paged
+// through to its end, so that every thumbnail is kept.
+//
+// 20 files by default (made once, kept in the temporary folder);
+// QUIMBLY_BENCH_PHOTOS=300 for the full strip (a first run takes minutes to
+// make them). XDG_CACHE_HOME and XDG_CONFIG_HOME point into a temporary folder
+// of the run.
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QProcess>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <string>
+
+#include "app/startup.h"
+#include "bench/headless_program.h"
+#include "bench/photo_files.h"
+#include "browser/frm_main.h"
+#include "engine/picture_engine.h"
+#include "tests/support/test_engine.h"
+#include "toolkit/directory_list_box.h"
+#include "toolkit/file_list_box.h"
+#include "toolkit/image.h"
+
+namespace {
+
+constexpr qint64 kLongestWaitMs = 600000;
+constexpr int kPageThumbnails = 7;  // a 1280-pixel window shows 7 boxes of 168 pixels
+
+// Notes that a picture box painted, so that the strip is looked at only then.
+class TPaintWatch : public QObject {
+public:
+    TPaintWatch() { qApp->installEventFilter(this); }
+    ~TPaintWatch() override { qApp->removeEventFilter(this); }
+    bool painted = true;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint && qobject_cast<TImage*>(watched))
+            painted = true;
+        return false;
+    }
+};
+
+// Turns the event loop, sleeping while it has nothing to do, until done
+// holds; done is asked only after a box painted. False after the longest wait.
+bool TurnUntilPainted(TPaintWatch& paints, const std::function<bool()>& done) {
+    QTimer heartbeat;  // wakes the loop even when nothing arrives
+    heartbeat.start(50);
+    QElapsedTimer timer;
+    timer.start();
+    for (;;) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        if (paints.painted) {
+            const bool finished = done();
+            paints.painted = false;  // looking paints too
+            if (finished)
+                return true;
+        }
+        if (timer.elapsed() > kLongestWaitMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+}
+
+bool TurnUntil(const std::function<bool()>& done) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > kLongestWaitMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::usleep(2000);
+    }
+    return true;
+}
+
+void TurnFor(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// Every thumbnail whose centre is in view shows its picture there.
+bool PageDrawn(QScrollArea& strip) {
+    const QImage shot = strip.viewport()->grab().toImage();
+    const qreal ratio = shot.devicePixelRatio();
+    const auto at = [&](QPoint p) { return shot.pixel(QPointF(p * ratio).toPoint()); };
+    const QRgb background = at(QPoint(static_cast<int>(shot.width() / ratio / 2), 3));  // above the boxes
+    const QPoint origin = strip.widget()->mapFrom(strip.viewport(), QPoint(0, 0));
+    const QRect view(QPoint(0, 0), strip.viewport()->size());
+    int looked = 0;
+    for (int i = 0; i < frmMain->intThumbCount; ++i) {
+        const QPoint centre = frmMain->imgThumb[i]->geometry().center() - origin;
+        if (!view.contains(centre))
+            continue;
+        if (at(centre) == background)
+            return false;
+        ++looked;
+    }
+    return looked > 0;
+}
+
+double Seconds(const QElapsedTimer& timer) { return static_cast<double>(timer.nsecsElapsed()) * 1e-9; }
+
+void Report(const char* name, double value) { std::printf("%s %.6f\n", name, value); }
+
+// Selects names as the user does in the file list; the time until the page in
+// view is painted, or a negative figure when it never is.
+double FirstPage(TPaintWatch& paints, const QStringList& names) {
+    QScrollArea& strip = *frmMain->scbGrh;
+    QElapsedTimer timer;
+    timer.start();
+    frmMain->lstFile->SelectNames(names);
+    paints.painted = true;
+    if (!TurnUntilPainted(paints, [&] { return PageDrawn(strip); }))
+        return -1;
+    return Seconds(timer);
+}
+
+// Pages to the strip's end, each page drawn, and waits for the decodings to
+// end: then every thumbnail is kept.
+bool PageThrough(TPaintWatch& paints) {
+    QScrollArea& strip = *frmMain->scbGrh;
+    QScrollBar& bar = *strip.horizontalScrollBar();
+    for (int position = 0;; position += bar.pageStep()) {
+        bar.setValue(std::min(position, bar.maximum()));
+        strip.viewport()->repaint();
+        paints.painted = true;
+        if (!TurnUntilPainted(paints, [&] { return PageDrawn(strip); }))
+            return false;
+        if (position >= bar.maximum())
+            break;
+    }
+    bar.setValue(0);
+    return TurnUntil([] { return TestEngine().Scheduler().Pending() == 0; });
+}
+
+// "first": the first visit, paging through, one file, all again. "restart":
+// all, in a fresh process.
+int RunSession(const QString& phase, const QString& folder, int count, int& argc, char** argv) {
+    // Both sessions keep thumbnails in the run's cache folder (the parent's).
+    THeadlessProgram program(argc, argv, qgetenv("XDG_CACHE_HOME"));
+    QTemporaryDir programFolder;
+    StartUp(TestEngine(), {programFolder.path() + u'/', {}});
+    frmMain->resize(1280, 800);
+    frmMain->show();  // the strip paints only in a shown window
+    frmMain->trvDir->SetCurrentFolder(folder);
+    const QStringList names = bench::PhotoFileNames(count);
+    TPaintWatch paints;
+    bool ok = TurnUntil([&] { return frmMain->lstFile->count() >= count; });
+    TurnFor(200);  // start-up settles
+    if (ok && phase == QStringLiteral("first")) {
+        const double first = FirstPage(paints, names);
+        ok = first > 0 && PageThrough(paints) && FirstPage(paints, {names.first()}) > 0;
+        const double reselect = ok ? FirstPage(paints, names) : -1;
+        ok = ok && reselect > 0;
+        Report("first_s", first);
+        Report("reselect_s", reselect);
+    } else if (ok) {
+        const double restart = FirstPage(paints, names);
+        ok = restart > 0;
+        Report("restart_s", restart);
+    }
+    ShutDown();
+    std::fflush(stdout);
+    return ok ? 0 : 1;
+}
+
+// ---- the benchmark's process ----
+
+struct TRun {
+    QString folder;
+    int count = 0;
+};
+
+TRun* g_run = nullptr;
+
+// Runs a session in a fresh process of the program; its figures by name, or
+// an empty map when it failed.
+std::map<std::string, double> Session(const char* phase) {
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--session"), QString::fromLatin1(phase), g_run->folder, QString::number(g_run->count)});
+    if (!child.waitForFinished(static_cast<int>(kLongestWaitMs * 3)) || child.exitStatus() != QProcess::NormalExit ||
+        child.exitCode() != 0)
+        return {};
+    std::map<std::string, double> figures;
+    for (const QByteArray& line : child.readAllStandardOutput().split('\n')) {
+        const QList<QByteArray> parts = line.split(' ');
+        if (parts.size() == 2)
+            figures[parts[0].toStdString()] = parts[1].toDouble();
+    }
+    return figures;
+}
+
+double LoadAverage() {
+    std::ifstream file("/proc/loadavg");
+    double load = -1;
+    file >> load;
+    return load;
+}
+
+void BM_FirstPage(benchmark::State& state) {
+    const int pageFiles = std::min(kPageThumbnails, g_run->count);
+    for (auto _ : state) {
+        QTemporaryDir home;
+        const QString cache = home.path() + QStringLiteral("/cache");
+        QDir().mkpath(cache);
+        QDir().mkpath(home.path() + QStringLiteral("/config"));
+        qputenv("XDG_CACHE_HOME", cache.toLocal8Bit());
+        qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toLocal8Bit());
+        state.counters["load_before"] = LoadAverage();
+        const double floorBefore = bench::LibjpegFloorSeconds(g_run->folder, pageFiles);
+        auto figures = Session("first");
+        const auto restart = Session("restart");
+        const double floorAfter = bench::LibjpegFloorSeconds(g_run->folder, pageFiles);
+        state.counters["load_after"] = LoadAverage();
+        if (figures.empty() || restart.empty() || floorBefore <= 0 || floorAfter <= 0) {
+            state.SkipWithError("a session of the program failed");
+            return;
+        }
+        figures.insert(restart.begin(), restart.end());
+        const double floor = (floorBefore + floorAfter) / 2;
+        state.SetIterationTime(figures["first_s"] + figures["reselect_s"] + figures["restart_s"]);
+        state.counters["page_floor_s"] = floor;
+        for (const char* visit : {"first", "reselect", "restart"}) {
+            state.counters[std::string(visit) + "_s"] = figures[std::string(visit) + "_s"];
+            state.counters[std::string(visit) + "_x"] = figures[std::string(visit) + "_s"] / floor;
+        }
+    }
+    state.counters["files"] = g_run->count;
+    state.counters["cores"] = QThread::idealThreadCount();
+}
+
+BENCHMARK(BM_FirstPage)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 5 && std::strcmp(argv[1], "--session") == 0) {
+        int programArgc = 1;
+        return RunSession(QString::fromLatin1(argv[2]), QString::fromLocal8Bit(argv[3]), std::atoi(argv[4]),
+                          programArgc, argv);
+    }
+    benchmark::Initialize(&argc, argv);
+    QCoreApplication app(argc, argv);
+    TRun run;
+    run.count = bench::PhotoCount(20, TfrmMain::MaxPictures);
+    run.folder = bench::PreparePhotoFolder(run.count);
+    if (run.folder.isEmpty()) {
+        std::fprintf(stderr, "bench_first_page: cannot make the files\n");
+        return 1;
+    }
+    g_run = &run;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

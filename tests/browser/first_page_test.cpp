@@ -1,0 +1,168 @@
+// The order in which a rebuilt strip's thumbnails are served: the page in view,
+// left to right, before the page ahead, also when its window becomes active
+// meanwhile; on an engine of one worker, so that the order of the results is
+// the order in which the scheduler took the decodings.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLoggingCategory>
+#include <QScrollArea>
+#include <QTemporaryDir>
+#include <cstring>
+#include <vector>
+
+#include "engine/picture_engine.h"
+#include "strip/thumb_strip.h"
+#include "tests/support/jpeg_fixtures.h"
+#include "toolkit/image.h"
+
+namespace {
+
+// Notes, as each decoding's results reach the interface thread, which boxes
+// had their results already: the n-th arrival sees the boxes served by the
+// first n - 1.
+class TArrivalWatch : public QObject {
+public:
+    TArrivalWatch(TDecodeScheduler& scheduler, const TThumbStrip& strip) : strip_(strip) {
+        scheduler.installEventFilter(this);
+    }
+    // For each box, how many arrivals came before its own; -1 while it waits.
+    std::vector<int> served;
+
+    void Look() {
+        served.resize(static_cast<std::size_t>(strip_.intThumbCount), -1);
+        for (int i = 0; i < strip_.intThumbCount; ++i)
+            if (served[static_cast<std::size_t>(i)] < 0 && Asked(i) && !strip_.Thumb(i)->DecodingPending())
+                served[static_cast<std::size_t>(i)] = arrivals_;
+    }
+    void NoteAsked() {
+        asked_.assign(static_cast<std::size_t>(strip_.intThumbCount), false);
+        for (int i = 0; i < strip_.intThumbCount; ++i)
+            asked_[static_cast<std::size_t>(i)] = strip_.Thumb(i)->DecodingPending();
+        served.assign(asked_.size(), -1);
+    }
+    bool Asked(int i) const { return asked_[static_cast<std::size_t>(i)]; }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() >= QEvent::User) {
+            Look();
+            ++arrivals_;
+        }
+        return false;
+    }
+
+private:
+    const TThumbStrip& strip_;
+    std::vector<bool> asked_;
+    int arrivals_ = 0;
+};
+
+// Writes count distinct photo-like JPEG files of 800 x 600; their paths.
+QStringList WritePhotos(const QTemporaryDir& folder, int count) {
+    QStringList paths;
+    for (int i = 0; i < count; ++i) {
+        paths << folder.path() + QStringLiteral("/p%1.jpg").arg(i, 2, 10, QChar(u'0'));
+        if (!WriteTestFile(paths.back(), EncodeTestJpeg({.width = 800, .height = 600, .photoLike = true, .photoSeed = i})))
+            return {};
+    }
+    return paths;
+}
+
+// A strip view three boxes and a bit of the fourth wide, shown.
+void ShowView(QScrollArea& view) {
+    view.setWidget(new QWidget);
+    view.resize(3 * 168 + 20, 150);
+    view.show();
+}
+
+// What the boxes of a strip had asked for when a file was found not to be a
+// picture (the strip logs the error as it reads the file).
+struct TAskedAtFailure {
+    static inline const TThumbStrip* strip = nullptr;
+    static inline std::vector<bool> pending;
+    static inline QtMessageHandler previous = nullptr;
+    static void Handle(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+        if (context.category && std::strcmp(context.category, "quimbly.errors") == 0 && strip && pending.empty()) {
+            for (int i = 0; i < strip->intThumbCount; ++i)
+                pending.push_back(strip->Thumb(i)->DecodingPending());
+            return;
+        }
+        if (previous)
+            previous(type, context, message);
+    }
+};
+
+}  // namespace
+
+TEST(FirstPageTest, ThePageInViewAsksBeforeAFileOutOfViewIsRead) {
+    QTemporaryDir folder;
+    QStringList paths = WritePhotos(folder, 7);
+    ASSERT_EQ(paths.size(), 7);
+    paths << folder.path() + QStringLiteral("/broken.jpg");  // out of view, beyond the page ahead
+    ASSERT_TRUE(WriteTestFile(paths.back(), QByteArray("not a picture")));
+    TPictureEngine engine(TPictureEngine::TSettings{});
+    QScrollArea view;
+    ShowView(view);
+    TThumbStrip strip(engine);
+
+    QLoggingCategory::setFilterRules(QStringLiteral("quimbly.errors=true"));
+    TAskedAtFailure::strip = &strip;
+    TAskedAtFailure::previous = qInstallMessageHandler(&TAskedAtFailure::Handle);
+    strip.Rebuild(view, paths, {});
+    qInstallMessageHandler(TAskedAtFailure::previous);
+    QLoggingCategory::setFilterRules(QString());
+    TAskedAtFailure::strip = nullptr;
+
+    ASSERT_EQ(TAskedAtFailure::pending.size(), 8u) << "the broken file was read during the rebuild";
+    const QRect visible(QPoint(0, 0), view.viewport()->size());
+    for (int i = 0; i < 7; ++i) {
+        if (strip.Thumb(i)->geometry().intersects(visible)) {
+            EXPECT_TRUE(TAskedAtFailure::pending[static_cast<std::size_t>(i)])
+                << i << ": a box in view had not asked for its pixels when a file out of view was read";
+        }
+    }
+    EXPECT_FALSE(strip.Thumb(7)->geometry().intersects(visible.translated(visible.width(), 0)));
+}
+
+TEST(FirstPageTest, ThePageInViewIsServedBeforeThePageAhead) {
+    QTemporaryDir folder;
+    const QStringList paths = WritePhotos(folder, 8);
+    ASSERT_EQ(paths.size(), 8);
+    TPictureEngine engine(TPictureEngine::TSettings{});  // one worker, nothing kept on disk
+    QScrollArea view;
+    ShowView(view);
+    TThumbStrip strip(engine);
+    TArrivalWatch watch(engine.Scheduler(), strip);
+
+    strip.Rebuild(view, paths, {});
+    watch.NoteAsked();
+    // The window becomes active with the decodings queued: they are re-ranked.
+    view.activateWindow();
+    while (engine.Scheduler().Pending() > 0)
+        QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+    QApplication::processEvents();  // the last arrival
+    watch.Look();
+
+    const QRect visible(QPoint(0, 0), view.viewport()->size());
+    std::vector<int> inView, ahead;
+    for (int i = 0; i < strip.intThumbCount; ++i) {
+        ASSERT_EQ(strip.Thumb(i)->Picture()->Width(), 800) << i << ": every box has read its file";
+        if (strip.Thumb(i)->geometry().intersects(visible))
+            inView.push_back(i);
+        else if (watch.Asked(i))
+            ahead.push_back(i);
+    }
+    ASSERT_EQ(inView.size(), 4u);
+    ASSERT_FALSE(ahead.empty()) << "the page ahead is asked for";
+    int lastInView = -1;
+    for (int i : inView) {
+        ASSERT_TRUE(watch.Asked(i)) << i;
+        ASSERT_GE(watch.served[static_cast<std::size_t>(i)], 0) << i;
+        EXPECT_GT(watch.served[static_cast<std::size_t>(i)], lastInView) << i << ": left to right";
+        lastInView = watch.served[static_cast<std::size_t>(i)];
+    }
+    for (int i : ahead)
+        EXPECT_GT(watch.served[static_cast<std::size_t>(i)], lastInView)
+            << i << ": a box of the page ahead was served before the page in view was";
+}
