@@ -1,8 +1,8 @@
 // quimbly-render render FILE CW CH OUT.ppm [--center] [--proportional] [--stretch] [--background RRGGBB] [--ratio R] [--as-stored]
 #include <QCoreApplication>
-#include <algorithm>
 #include <QFile>
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
