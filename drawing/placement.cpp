@@ -1,6 +1,7 @@
 #include "drawing/placement.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 
@@ -62,4 +63,23 @@ QRect PlacementRect(int w, int h, int cw, int ch, TPlacementFlags flags) {
     if (flags.center)
         rect.translate(CentreOffset(cw, size.width), CentreOffset(ch, size.height));
     return rect;
+}
+
+int DeviceSide(int side, qreal ratio) {
+    if (ratio == 1)
+        return side;
+    const double scaled = std::round(double(side) * ratio);  // half away from zero, as qRound
+    if (!(scaled == scaled))
+        return 0;
+    return static_cast<int>(std::clamp(scaled, double(std::numeric_limits<int>::min()),
+                                       double(std::numeric_limits<int>::max())));
+}
+
+QSize DeviceSize(QSize size, qreal ratio) {
+    return {DeviceSide(size.width(), ratio), DeviceSide(size.height(), ratio)};
+}
+
+QRect DevicePlacementRect(int w, int h, QSize box, TPlacementFlags flags, qreal ratio) {
+    const QSize device = DeviceSize(box, ratio);
+    return PlacementRect(DeviceSide(w, ratio), DeviceSide(h, ratio), device.width(), device.height(), flags);
 }

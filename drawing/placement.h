@@ -2,6 +2,7 @@
 // Where a picture box draws its picture: the fitting rule.
 
 #include <QRect>
+#include <QSize>
 
 struct TPlacementFlags {
     bool center = false;        // move the rectangle to the middle of the box
@@ -16,3 +17,16 @@ struct TPlacementFlags {
 // one pixel short of exact proportion; stored layouts and the look of every
 // window depend on that.
 QRect PlacementRect(int w, int h, int cw, int ch, TPlacementFlags flags);
+
+// A side of logical pixels on a screen of device pixel ratio ratio, in device
+// pixels, rounded as Qt sizes a widget's backing pixels (half away from zero).
+// At ratio 1 it is the side itself.
+int DeviceSide(int side, qreal ratio);
+QSize DeviceSize(QSize size, qreal ratio);
+
+// The placement on device pixels: the same rule with the picture counted at its
+// size times ratio in the box's device size. A picture that fits unscaled
+// keeps its logical size; a scaled one takes the largest device size that
+// fits, which may differ by a device pixel from the logical placement times
+// ratio (the truncation falls on finer pixels). In device pixels of the box.
+QRect DevicePlacementRect(int w, int h, QSize box, TPlacementFlags flags, qreal ratio);

@@ -21,6 +21,19 @@ class TPicture;
 void PaintPictureBox(QPainter& painter, TPicture& picture, QSize boxSize, TPlacementFlags flags,
                      const QRegion& area);
 
+// The same on a device of ratio device pixels to each logical one: the
+// placement runs on device pixels and every device pixel is filled from the
+// picture. PaintPictureBox comes here when its painter's device has a ratio
+// other than 1.
+void PaintPictureBoxOnDevice(QPainter& painter, TPicture& picture, QSize boxSize, TPlacementFlags flags,
+                             const QRegion& area, qreal ratio);
+
+// The device pixel ratio of the painter's device (1 without one).
+qreal DeviceRatio(const QPainter& painter);
+
 // Draws image, which stands at `at` in box coordinates, only where it meets
-// area: the pixels being repainted.
-void DrawWithinArea(QPainter& painter, const QRegion& area, const QImage& image, const QRect& at);
+// area (box coordinates): the pixels being repainted. At a ratio other than 1
+// image holds device pixels and `at` is in device pixels of the box: it is
+// drawn one to one on every device pixel that area touches.
+void DrawWithinArea(QPainter& painter, const QRegion& area, const QImage& image, const QRect& at,
+                    qreal ratio = 1);

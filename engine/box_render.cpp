@@ -43,9 +43,10 @@ struct TBoxPart {
     QRect part;     // in the scaled picture
 };
 
-TBoxPart PartInBox(const TPicture& picture, QSize boxSize, TPlacementFlags flags) {
-    const QRect placement = PlacementRect(picture.Width(), picture.Height(), boxSize.width(), boxSize.height(), flags);
-    const QRect visible = placement.intersected(QRect(QPoint(0, 0), boxSize));
+// All in device pixels of the box at ratio (logical ones at ratio 1).
+TBoxPart PartInBox(const TPicture& picture, QSize boxSize, TPlacementFlags flags, qreal ratio) {
+    const QRect placement = DevicePlacementRect(picture.Width(), picture.Height(), boxSize, flags, ratio);
+    const QRect visible = placement.intersected(QRect(QPoint(0, 0), DeviceSize(boxSize, ratio)));
     return {placement, visible, visible.translated(-placement.topLeft())};
 }
 
@@ -81,7 +82,7 @@ void TBoxRender::Ask(const TPicture& picture, QSize boxSize, TPlacementFlags fla
     const auto* jpeg = dynamic_cast<const TJPEGImage*>(picture.Graphic());
     if (!jpeg || hasRendered_ || arrived_)
         return;
-    const TBoxPart box = PartInBox(picture, boxSize, flags);
+    const TBoxPart box = PartInBox(picture, boxSize, flags, devicePixelRatio);
     if (box.visible.isEmpty())
         return;
     const TThumbnailShape thumbnail = ThumbnailShapeOf(boxSize, box, devicePixelRatio, *jpeg->Data(), engine_.Colours());
@@ -97,16 +98,19 @@ void TBoxRender::Paint(QPainter& painter, TPicture& picture, QSize boxSize, TPla
         PaintPictureBox(painter, picture, boxSize, flags, area);
         return;
     }
-    const TBoxPart box = PartInBox(picture, boxSize, flags);
-    const bool current = hasRendered_ && renderedPlacement_ == box.placement && renderedVisible_ == box.visible;
+    // A box on a screen of another ratio (moved there, or the screen's scale
+    // changed) is rendered again at that screen's device pixels.
+    const qreal ratio = DeviceRatio(painter);
+    const TBoxPart box = PartInBox(picture, boxSize, flags, ratio);
+    const bool current = hasRendered_ && renderedPlacement_ == box.placement && renderedVisible_ == box.visible &&
+                         renderedRatio_ == ratio;
     std::optional<TThumbnailShape> thumbnail;
     if (use == TBoxUse::Thumbnail)
-        thumbnail = ThumbnailShapeOf(boxSize, box, painter.device()->devicePixelRatioF(), *jpeg->Data(),
-                                     engine_.Colours());
-    if (!current && !Obtain(*jpeg, box.placement, box.visible, use, urgency, thumbnail))
+        thumbnail = ThumbnailShapeOf(boxSize, box, ratio, *jpeg->Data(), engine_.Colours());
+    if (!current && !Obtain(*jpeg, box.placement, box.visible, ratio, use, urgency, thumbnail))
         return;
     if (!rendered_.isNull())
-        DrawWithinArea(painter, area, rendered_, box.visible);
+        DrawWithinArea(painter, area, rendered_, box.visible, ratio);
 }
 
 void TBoxRender::PaintNow(QPainter& painter, TPicture& picture, QSize boxSize, TPlacementFlags flags,
@@ -125,7 +129,7 @@ void TBoxRender::PaintNow(QPainter& painter, TPicture& picture, QSize boxSize, T
 
 // Renders the visible part from what has arrived or what the cache holds, or
 // asks for it; false while it is not there yet.
-bool TBoxRender::Obtain(TJPEGImage& jpeg, const QRect& placement, const QRect& visible, TBoxUse use,
+bool TBoxRender::Obtain(TJPEGImage& jpeg, const QRect& placement, const QRect& visible, qreal ratio, TBoxUse use,
                         TDecodeUrgency urgency, const std::optional<TThumbnailShape>& thumbnail) {
     // Once drawn, a picture with nothing to show needs no decoding.
     if (visible.isEmpty() && jpeg.IsDecoded()) {
@@ -148,6 +152,7 @@ bool TBoxRender::Obtain(TJPEGImage& jpeg, const QRect& placement, const QRect& v
     hasRendered_ = true;
     renderedPlacement_ = placement;
     renderedVisible_ = visible;
+    renderedRatio_ = ratio;
     jpeg.NoteDrawn();  // may raise the decoding error: nothing is drawn in this paint
     if (std::exchange(refused_, false))
         throw EJPEG(JPEGErrorMessage(JERR_OUT_OF_MEMORY));  // this box's own failure, once

@@ -34,7 +34,8 @@ public:
     TBoxRender(const TBoxRender&) = delete;
     TBoxRender& operator=(const TBoxRender&) = delete;
 
-    // Paints like PaintPictureBox. A JPEG picture's first drawing raises its
+    // Paints like PaintPictureBox, on the device pixels of the painter's device
+    // (boxSize and area are logical). A JPEG picture's first drawing raises its
     // decoding error here once its decoding has run, before anything is drawn.
     void Paint(QPainter& painter, TPicture& picture, QSize boxSize, TPlacementFlags flags, const QRegion& area,
                TBoxUse use, TDecodeUrgency urgency);
@@ -70,7 +71,7 @@ public:
     TPictureEngine& Engine() const { return engine_; }
 
 private:
-    bool Obtain(TJPEGImage& jpeg, const QRect& placement, const QRect& visible, TBoxUse use,
+    bool Obtain(TJPEGImage& jpeg, const QRect& placement, const QRect& visible, qreal ratio, TBoxUse use,
                 TDecodeUrgency urgency, const std::optional<TThumbnailShape>& thumbnail);
     bool TakeArrival(const QRect& placement, const QRect& part);
     void Request(const TJPEGImage& jpeg, const QRect& placement, const QRect& part, TBoxUse use,
@@ -81,6 +82,7 @@ private:
     QImage rendered_;        // the visible part of the placement
     QRect renderedPlacement_;
     QRect renderedVisible_;
+    qreal renderedRatio_ = 1;  // device pixels per logical pixel of the box it was rendered for
     bool hasRendered_ = false;
     TDecodeTicketPtr ticket_;
     QRect requestedPlacement_;

@@ -87,6 +87,14 @@ bool TImage::event(QEvent* event) {
         render_.SetWindowUrgency(Urgency());
     if (event->type() == QEvent::Show || event->type() == QEvent::Hide)
         NoteShown(event->type() == QEvent::Show);
+    // Moved to a screen of another ratio: the next paint renders the picture
+    // again at that screen's device pixels.
+    if (event->type() == QEvent::ScreenChangeInternal)
+        update();
+#if QT_VERSION >= QT_VERSION_CHECK(6, 6, 0)
+    if (event->type() == QEvent::DevicePixelRatioChange)
+        update();
+#endif
     if (event->type() == QEvent::ParentChange) {
         WatchHolder(align_ == TAlign::Client ? parentWidget() : nullptr);
         FollowHolder();

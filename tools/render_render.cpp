@@ -1,7 +1,9 @@
-// quimbly-render render FILE CW CH OUT.ppm [--center] [--proportional] [--stretch] [--background RRGGBB] [--as-stored]
+// quimbly-render render FILE CW CH OUT.ppm [--center] [--proportional] [--stretch] [--background RRGGBB] [--ratio R] [--as-stored]
 #include <QCoreApplication>
 #include <QFile>
 #include <QPainter>
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "engine/box_render.h"
@@ -32,7 +34,17 @@ struct RenderRequest {
     QString out;
     TPlacementFlags flags;
     QRgb background = qRgb(255, 255, 255);
+    qreal ratio = 1;  // device pixels per logical pixel of the box
 };
+
+// A positive decimal number such as 2 or 1.5.
+bool ReadRatio(const QString& text, qreal& ratio) {
+    if (text.isEmpty() || !std::all_of(text.begin(), text.end(), [](QChar c) { return c.isDigit() || c == '.'; }))
+        return false;
+    bool ok = false;
+    ratio = text.toDouble(&ok);
+    return ok && std::isfinite(ratio) && ratio > 0;
+}
 
 bool ReadColour(const QString& text, QRgb& colour) {
     bool ok = false;
@@ -50,6 +62,9 @@ bool ReadRequest(const QStringList& arguments, RenderRequest& request) {
         if (argument == QLatin1String("--background")) {
             if (++i == arguments.size() || !ReadColour(arguments[i], request.background))
                 return false;
+        } else if (argument == QLatin1String("--ratio")) {
+            if (++i == arguments.size() || !ReadRatio(arguments[i], request.ratio))
+                return false;
         } else if (argument.startsWith(QLatin1String("--"))) {
             if (!ReadPlacementFlag(argument, request.flags))
                 return false;
@@ -61,8 +76,10 @@ bool ReadRequest(const QStringList& arguments, RenderRequest& request) {
         return false;
     request.file = positional[0];
     request.out = positional[3];
-    return ReadSide(positional[1], request.width) && ReadSide(positional[2], request.height) &&
-           qint64{request.width} * request.height <= kMaxBoxPixels;
+    if (!ReadSide(positional[1], request.width) || !ReadSide(positional[2], request.height))
+        return false;
+    const QSize device = DeviceSize(QSize(request.width, request.height), request.ratio);
+    return qint64{device.width()} * device.height() <= kMaxBoxPixels;
 }
 
 // A box of no area is still written, as a PPM of that size with no pixels.
@@ -87,20 +104,23 @@ int RunRender(const QStringList& arguments) {
     RenderRequest request;
     if (!ReadRequest(rest, request))
         return RenderUsageError();
+    // The box is laid out in logical pixels and written at its device size.
     const QSize size(request.width, request.height);
+    const QSize device = DeviceSize(size, request.ratio);
     QImage box;
-    if (!size.isEmpty()) {
-        box = QImage(size, QImage::Format_RGB32);
+    if (!device.isEmpty()) {
+        box = QImage(device, QImage::Format_RGB32);
         if (box.isNull()) {
-            std::fprintf(stderr, "out of memory for a box of %d x %d\n", size.width(), size.height());
+            std::fprintf(stderr, "out of memory for a box of %d x %d\n", device.width(), device.height());
             return kRenderFailed;
         }
+        box.setDevicePixelRatio(request.ratio);
         box.fill(request.background);  // the holder's background under the box
     }
     try {
         TPicture picture;
         picture.LoadFromFile(request.file);
-        if (!size.isEmpty()) {
+        if (!device.isEmpty()) {
             QPainter painter(&box);
             TPictureEngine engine(ToolEngineSettings());
             TBoxRender render(engine, [] {});
@@ -109,7 +129,7 @@ int RunRender(const QStringList& arguments) {
     } catch (const Exception& error) {
         return RenderFailed(error);
     }
-    if (!WriteBox(box, size, request.out)) {
+    if (!WriteBox(box, device, request.out)) {
         std::fprintf(stderr, "cannot write %s\n", EncodeFileName(request.out).constData());
         return kRenderFailed;
     }
@@ -117,7 +137,8 @@ int RunRender(const QStringList& arguments) {
 }
 
 const TRenderMode renderMode("render",
-                             "FILE CW CH OUT.ppm [--center] [--proportional] [--stretch] [--background RRGGBB] [--as-stored]",
+                             "FILE CW CH OUT.ppm [--center] [--proportional] [--stretch] [--background RRGGBB] [--ratio R]"
+                             " [--as-stored]",
                              RunRender);
 
 }  // namespace
