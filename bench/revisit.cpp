@@ -50,6 +50,7 @@
 #include "app/startup.h"
 #include "bench/headless_program.h"
 #include "bench/photo_files.h"
+#include "bench/strip_session.h"
 #include "browser/frm_main.h"
 #include "browser/picture_window.h"
 #include "engine/decode_scheduler.h"
@@ -61,112 +62,9 @@
 
 namespace {
 
-constexpr qint64 kLongestWaitMs = 600000;
+using namespace bench;
 
 // ---- the program's process: one session, its figures on standard output ----
-
-// Notes that a picture box painted, so that the strip is looked at only
-// then, and which boxes painted since Clear.
-class TPaintWatch : public QObject {
-public:
-    TPaintWatch() { qApp->installEventFilter(this); }
-    ~TPaintWatch() override { qApp->removeEventFilter(this); }
-    bool painted = true;
-    bool Saw(const TImage* box) const { return seen_.contains(box); }
-    void Clear() { seen_.clear(); }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Paint)
-            if (const auto* box = qobject_cast<TImage*>(watched)) {
-                painted = true;
-                seen_.insert(box);
-            }
-        return false;
-    }
-
-private:
-    QSet<const QObject*> seen_;
-};
-
-// Turns the event loop, sleeping while it has nothing to do, until done
-// holds; done is asked only after a box painted. False after the longest wait.
-bool TurnUntilPainted(TPaintWatch& paints, const std::function<bool()>& done) {
-    QTimer heartbeat;  // wakes the loop even when nothing arrives
-    heartbeat.start(50);
-    QElapsedTimer timer;
-    timer.start();
-    for (;;) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-        if (paints.painted) {
-            const bool finished = done();
-            paints.painted = false;  // looking paints too
-            if (finished)
-                return true;
-        }
-        if (timer.elapsed() > kLongestWaitMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    }
-}
-
-bool TurnUntil(const std::function<bool()>& done) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > kLongestWaitMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::usleep(2000);
-    }
-    return true;
-}
-
-void TurnFor(int ms) {
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-// Every thumbnail whose centre is in view shows its picture there.
-bool PageDrawn(QScrollArea& strip) {
-    const QImage shot = strip.viewport()->grab().toImage();
-    const qreal ratio = shot.devicePixelRatio();
-    const auto at = [&](QPoint p) { return shot.pixel(QPointF(p * ratio).toPoint()); };
-    const QRgb background = at(QPoint(shot.width() / ratio / 2, 3));  // above the boxes
-    const QPoint origin = strip.widget()->mapFrom(strip.viewport(), QPoint(0, 0));
-    const QRect view(QPoint(0, 0), strip.viewport()->size());
-    int looked = 0;
-    for (int i = 0; i < frmMain->intThumbCount; ++i) {
-        const QPoint centre = frmMain->imgThumb[i]->geometry().center() - origin;
-        if (!view.contains(centre))
-            continue;
-        if (at(centre) == background)
-            return false;
-        ++looked;
-    }
-    return looked > 0;
-}
-
-// Pages through the strip as its scroll bar's trough does, each page once
-// every thumbnail in view is drawn.
-bool PageThrough(TPaintWatch& paints) {
-    QScrollArea& strip = *frmMain->scbGrh;
-    QScrollBar& bar = *strip.horizontalScrollBar();
-    for (int position = 0;; position += bar.pageStep()) {
-        bar.setValue(std::min(position, bar.maximum()));
-        strip.viewport()->repaint();
-        paints.painted = true;
-        if (!TurnUntilPainted(paints, [&] { return PageDrawn(strip); }))
-            return false;
-        if (position >= bar.maximum())
-            return true;
-    }
-}
-
-double Seconds(const QElapsedTimer& timer) { return static_cast<double>(timer.nsecsElapsed()) * 1e-9; }
-
-void Report(const char* name, double value) { std::printf("%s %.6f\n", name, value); }
 
 // A visit: each selection in turn (as the user makes it in the file list),
 // paging through the strip after each.
@@ -251,32 +149,6 @@ struct TRun {
 
 TRun* g_run = nullptr;
 
-// Runs a session in a fresh process of the program; its figures by name, or
-// an empty map when it failed.
-std::map<std::string, double> Session(const char* phase) {
-    QProcess child;
-    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--session"), QString::fromLatin1(phase), g_run->folder, QString::number(g_run->count)});
-    if (!child.waitForFinished(static_cast<int>(kLongestWaitMs * 3)) || child.exitStatus() != QProcess::NormalExit ||
-        child.exitCode() != 0)
-        return {};
-    std::map<std::string, double> figures;
-    for (const QByteArray& line : child.readAllStandardOutput().split('\n')) {
-        const QList<QByteArray> parts = line.split(' ');
-        if (parts.size() == 2)
-            figures[parts[0].toStdString()] = parts[1].toDouble();
-    }
-    return figures;
-}
-
-double LoadAverage() {
-    std::ifstream file("/proc/loadavg");
-    double load = -1;
-    file >> load;
-    return load;
-}
-
 double FolderMiB(const QString& folder) {
     qint64 bytes = 0;
     QDirIterator files(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
@@ -296,8 +168,8 @@ void BM_Revisit(benchmark::State& state) {
         state.counters["load_before"] = LoadAverage();
         double floorCpu = 0;
         const double floorBefore = bench::LibjpegFloorSeconds(g_run->folder, g_run->count, &floorCpu);
-        auto figures = Session("first");
-        const auto restart = Session("restart");
+        auto figures = Session("first", g_run->folder, g_run->count);
+        const auto restart = Session("restart", g_run->folder, g_run->count);
         const double floorAfter = bench::LibjpegFloorSeconds(g_run->folder, g_run->count);
         state.counters["load_after"] = LoadAverage();
         if (figures.empty() || restart.empty() || floorBefore <= 0 || floorAfter <= 0) {

@@ -1,0 +1,158 @@
+#pragma once
+// What the strip benchmarks share: a session of the program in a process of
+// its own, driven through its event loop until the strip's pages are drawn,
+// its figures written as "name value" lines that the benchmark's process reads.
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QProcess>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSet>
+#include <QThread>
+#include <QTimer>
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <string>
+
+#include "browser/frm_main.h"
+#include "toolkit/image.h"
+
+namespace bench {
+
+inline constexpr qint64 kLongestWaitMs = 600000;
+
+// Notes that a picture box painted, so that the strip is looked at only
+// then, and which boxes painted since Clear.
+class TPaintWatch : public QObject {
+public:
+    TPaintWatch() { qApp->installEventFilter(this); }
+    ~TPaintWatch() override { qApp->removeEventFilter(this); }
+    bool painted = true;
+    bool Saw(const TImage* box) const { return seen_.contains(box); }
+    void Clear() { seen_.clear(); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            if (const auto* box = qobject_cast<TImage*>(watched)) {
+                painted = true;
+                seen_.insert(box);
+            }
+        return false;
+    }
+
+private:
+    QSet<const QObject*> seen_;
+};
+
+// Turns the event loop, sleeping while it has nothing to do, until done
+// holds; done is asked only after a box painted. False after the longest wait.
+inline bool TurnUntilPainted(TPaintWatch& paints, const std::function<bool()>& done) {
+    QTimer heartbeat;  // wakes the loop even when nothing arrives
+    heartbeat.start(50);
+    QElapsedTimer timer;
+    timer.start();
+    for (;;) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        if (paints.painted) {
+            const bool finished = done();
+            paints.painted = false;  // looking paints too
+            if (finished)
+                return true;
+        }
+        if (timer.elapsed() > kLongestWaitMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+}
+
+inline bool TurnUntil(const std::function<bool()>& done) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > kLongestWaitMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::usleep(2000);
+    }
+    return true;
+}
+
+inline void TurnFor(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// Every thumbnail whose centre is in view shows its picture there.
+inline bool PageDrawn(QScrollArea& strip) {
+    const QImage shot = strip.viewport()->grab().toImage();
+    const qreal ratio = shot.devicePixelRatio();
+    const auto at = [&](QPoint p) { return shot.pixel(QPointF(p * ratio).toPoint()); };
+    const QRgb background = at(QPoint(shot.width() / ratio / 2, 3));  // above the boxes
+    const QPoint origin = strip.widget()->mapFrom(strip.viewport(), QPoint(0, 0));
+    const QRect view(QPoint(0, 0), strip.viewport()->size());
+    int looked = 0;
+    for (int i = 0; i < frmMain->intThumbCount; ++i) {
+        const QPoint centre = frmMain->imgThumb[i]->geometry().center() - origin;
+        if (!view.contains(centre))
+            continue;
+        if (at(centre) == background)
+            return false;
+        ++looked;
+    }
+    return looked > 0;
+}
+
+// Pages through the strip as its scroll bar's trough does, each page once
+// every thumbnail in view is drawn.
+inline bool PageThrough(TPaintWatch& paints) {
+    QScrollArea& strip = *frmMain->scbGrh;
+    QScrollBar& bar = *strip.horizontalScrollBar();
+    for (int position = 0;; position += bar.pageStep()) {
+        bar.setValue(std::min(position, bar.maximum()));
+        strip.viewport()->repaint();
+        paints.painted = true;
+        if (!TurnUntilPainted(paints, [&] { return PageDrawn(strip); }))
+            return false;
+        if (position >= bar.maximum())
+            return true;
+    }
+}
+
+inline double Seconds(const QElapsedTimer& timer) { return static_cast<double>(timer.nsecsElapsed()) * 1e-9; }
+
+inline void Report(const char* name, double value) { std::printf("%s %.6f\n", name, value); }
+
+// Runs a session of this program (its main answers "--session PHASE FOLDER
+// COUNT") in a fresh process; its figures by name, or an empty map when it failed.
+inline std::map<std::string, double> Session(const char* phase, const QString& folder, int count) {
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--session"), QString::fromLatin1(phase), folder, QString::number(count)});
+    if (!child.waitForFinished(static_cast<int>(kLongestWaitMs * 3)) || child.exitStatus() != QProcess::NormalExit ||
+        child.exitCode() != 0)
+        return {};
+    std::map<std::string, double> figures;
+    for (const QByteArray& line : child.readAllStandardOutput().split('\n')) {
+        const QList<QByteArray> parts = line.split(' ');
+        if (parts.size() == 2)
+            figures[parts[0].toStdString()] = parts[1].toDouble();
+    }
+    return figures;
+}
+
+inline double LoadAverage() {
+    std::ifstream file("/proc/loadavg");
+    double load = -1;
+    file >> load;
+    return load;
+}
+
+}  // namespace bench
