@@ -33,6 +33,14 @@ inline int PhotoCount(int fallback, int limit) {
     return std::min(count > 0 ? count : fallback, limit);
 }
 
+// Photos 0 to count - 1 as JPEG bytes in memory, for benchmarks that need no files.
+inline std::vector<QByteArray> PhotoJpegs(int count) {
+    std::vector<QByteArray> made;
+    for (int seed = 0; seed < count; ++seed)
+        made.push_back(EncodePhotoJpeg(kPhotoWidth, kPhotoHeight, 90, seed));
+    return made;
+}
+
 inline QString PhotoFileName(int i) { return QStringLiteral("p%1.jpg").arg(i, 3, 10, QChar(u'0')); }
 
 inline QStringList PhotoFileNames(int count) {

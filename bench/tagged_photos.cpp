@@ -17,6 +17,7 @@
 
 #include "drawing/placement.h"
 #include "drawing/stretch_draw.h"
+#include "bench/photo_files.h"
 #include "engine/picture_engine.h"
 #include "picture/jpeg_pixels.h"
 #include "tests/support/colour_fixtures.h"
@@ -28,15 +29,7 @@ constexpr int kWidth = 4000;
 constexpr int kHeight = 3000;
 
 const std::vector<QByteArray>& Photos() {
-    static const std::vector<QByteArray> photos = [] {
-        const int count = std::max(1, qEnvironmentVariableIsSet("QUIMBLY_BENCH_PHOTOS")
-                                           ? qEnvironmentVariableIntValue("QUIMBLY_BENCH_PHOTOS")
-                                           : 4);
-        std::vector<QByteArray> made;
-        for (int seed = 0; seed < count; ++seed)
-            made.push_back(EncodePhotoJpeg(kWidth, kHeight, 90, seed));
-        return made;
-    }();
+    static const std::vector<QByteArray> photos = bench::PhotoJpegs(bench::PhotoCount(4, 1000));
     return photos;
 }
 

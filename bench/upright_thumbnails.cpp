@@ -18,6 +18,7 @@
 #include "engine/pixel_cache.h"
 #include "drawing/placement.h"
 #include "tests/support/jpeg_fixtures.h"
+#include "bench/photo_files.h"
 #include "engine/picture_engine.h"
 #include "tests/support/test_engine.h"
 
@@ -27,15 +28,7 @@ constexpr int kWidth = 4000;
 constexpr int kHeight = 3000;
 
 const std::vector<QByteArray>& Photos() {
-    static const std::vector<QByteArray> photos = [] {
-        const int count = std::max(1, qEnvironmentVariableIsSet("QUIMBLY_BENCH_PHOTOS")
-                                           ? qEnvironmentVariableIntValue("QUIMBLY_BENCH_PHOTOS")
-                                           : 8);
-        std::vector<QByteArray> made;
-        for (int seed = 0; seed < count; ++seed)
-            made.push_back(EncodePhotoJpeg(kWidth, kHeight, 90, seed));
-        return made;
-    }();
+    static const std::vector<QByteArray> photos = bench::PhotoJpegs(bench::PhotoCount(8, 1000));
     return photos;
 }
 
