@@ -64,11 +64,13 @@ expect_box() {  # WHAT FILE X Y LW LH BG FLAGS...
   local dw dh
   read -r dw dh < <(identify -format '%w %h\n' "$work/expected.ppm")
   [ "$dw" = $((lw * ratio)) ] && [ "$dh" = $((lh * ratio)) ] || fail "quimbly-render wrote ${dw}x$dh for $what"
-  for _ in $(seq 40); do
+  local until=$((SECONDS + 20))
+  while :; do
     capture "$x" "$y" "$dw" "$dh" "$work/shown.ppm"
     diff=$(differing "$work/shown.ppm" "$work/expected.ppm")
     [ "$diff" = 0 ] && { echo "$what: ${dw}x$dh device pixels as quimbly-render draws them"; return 0; }
-    sleep 0.5
+    [ "$SECONDS" -lt "$until" ] || break
+    sleep 0.2
   done
   keep "$(tr -c 'a-z0-9\n' - <<<"$what")" "$work/shown.ppm" "$work/expected.ppm"
   fail "$what: $diff of $((dw * dh)) device pixels differ from quimbly-render render --ratio $ratio"
