@@ -25,6 +25,12 @@
 // kept in the temporary folder; a first run takes minutes to make them);
 // QUIMBLY_BENCH_PHOTOS=30 for a quicker run. Every ratio is per file; the
 // memory figures grow with the count.
+//
+// QUIMBLY_BENCH_RATIO=2 (or 1.5) runs the program's sessions on a screen of
+// that device pixel ratio, as a desktop scaled to 200 % gives (applied as
+// QT_SCALE_FACTOR): every thumbnail is drawn on its 320 x 240 device pixels,
+// the same targets hold. Unset, 1: a screen of one device pixel per pixel.
+// The counter device_ratio is the ratio the main window had.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -44,6 +50,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -109,15 +116,32 @@ bool OpenAllThenCloseAll(TPaintWatch& paints) {
     return shown;
 }
 
+// The device pixel ratio QUIMBLY_BENCH_RATIO asks for, as text QT_SCALE_FACTOR
+// takes; empty when unset. Anything but a number from 1 to 4 is refused.
+std::optional<QByteArray> RatioSetting() {
+    const QByteArray text = qgetenv("QUIMBLY_BENCH_RATIO");
+    if (text.isEmpty())
+        return QByteArray();
+    bool ok = false;
+    const double ratio = text.toDouble(&ok);
+    if (!ok || !(ratio >= 1 && ratio <= 4))
+        return std::nullopt;
+    return text;
+}
+
 // "first": first visit, visit again, open all and close all. "restart": the
 // visit after starting again.
 int RunSession(const QString& phase, const QString& folder, int count, int& argc, char** argv) {
+    // Before the application object, which reads the scale.
+    if (const QByteArray ratio = RatioSetting().value_or(QByteArray()); !ratio.isEmpty())
+        qputenv("QT_SCALE_FACTOR", ratio);
     // Both sessions keep thumbnails in the run's cache folder (the parent's).
     THeadlessProgram program(argc, argv, qgetenv("XDG_CACHE_HOME"));
     QTemporaryDir programFolder;
     StartUp(TestEngine(), {programFolder.path() + u'/', {}});
     frmMain->resize(1280, 800);
     frmMain->show();  // the strip paints only in a shown window
+    Report("device_ratio", frmMain->devicePixelRatioF());
     frmMain->trvDir->SetCurrentFolder(folder);
     const QStringList names = bench::PhotoFileNames(count);
     TPaintWatch paints;
@@ -176,6 +200,11 @@ void BM_Revisit(benchmark::State& state) {
             state.SkipWithError("a session of the program failed");
             return;
         }
+        const QByteArray asked = RatioSetting().value_or(QByteArray());
+        if (figures["device_ratio"] != (asked.isEmpty() ? 1.0 : asked.toDouble())) {
+            state.SkipWithError("the main window did not have the device pixel ratio asked for");
+            return;
+        }
         figures.insert(restart.begin(), restart.end());
         const double floor = (floorBefore + floorAfter) / 2;
         state.SetIterationTime(figures["first_s"] + figures["again_s"] + figures["restart_s"]);
@@ -190,6 +219,7 @@ void BM_Revisit(benchmark::State& state) {
         for (const char* figure : {"start_mib", "drawn_mib", "drawn_mib_anon", "closed_mib", "closed_mib_anon",
                                    "restart_drawn_mib", "open_all_s", "open_all_peak_mib", "windows"})
             state.counters[figure] = figures[figure];
+        state.counters["device_ratio"] = figures["device_ratio"];
         state.counters["closed_over_drawn_mib"] = figures["closed_mib"] - figures["drawn_mib"];
         state.counters["cache_mib"] = FolderMiB(cache);
     }
@@ -213,6 +243,10 @@ int main(int argc, char** argv) {
     }
     benchmark::Initialize(&argc, argv);
     QCoreApplication app(argc, argv);
+    if (!RatioSetting()) {
+        std::fprintf(stderr, "bench_revisit: QUIMBLY_BENCH_RATIO must be a number from 1 to 4\n");
+        return 2;
+    }
     TRun run;
     run.count = bench::PhotoCount(300, TfrmMain::MaxPictures);
     run.folder = bench::PreparePhotoFolder(run.count);

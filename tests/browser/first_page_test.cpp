@@ -6,13 +6,16 @@
 
 #include <QApplication>
 #include <QLoggingCategory>
+#include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <cstring>
 #include <vector>
 
 #include "engine/picture_engine.h"
 #include "strip/thumb_strip.h"
+#include "tests/support/device_pixels.h"
 #include "tests/support/jpeg_fixtures.h"
 #include "toolkit/image.h"
 
@@ -67,6 +70,14 @@ QStringList WritePhotos(const QTemporaryDir& folder, int count) {
             return {};
     }
     return paths;
+}
+
+// Turns the event loop until the engine has nothing queued or running, and
+// once more for the last arrival.
+void Drain(TPictureEngine& engine) {
+    while (engine.Scheduler().Pending() > 0)
+        QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+    QApplication::processEvents();
 }
 
 // A strip view three boxes and a bit of the fourth wide, shown.
@@ -139,9 +150,7 @@ TEST(FirstPageTest, ThePageInViewIsServedBeforeThePageAhead) {
     watch.NoteAsked();
     // The window becomes active with the decodings queued: they are re-ranked.
     view.activateWindow();
-    while (engine.Scheduler().Pending() > 0)
-        QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
-    QApplication::processEvents();  // the last arrival
+    Drain(engine);
     watch.Look();
 
     const QRect visible(QPoint(0, 0), view.viewport()->size());
@@ -165,4 +174,46 @@ TEST(FirstPageTest, ThePageInViewIsServedBeforeThePageAhead) {
     for (int i : ahead)
         EXPECT_GT(watch.served[static_cast<std::size_t>(i)], lastInView)
             << i << ": a box of the page ahead was served before the page in view was";
+}
+
+// On a screen of device pixel ratio 2 (the offscreen platform's screens of
+// tests/support/screens.json) the page ahead is asked for at its device size:
+// scrolled into view, its thumbnails fill every device pixel at their first
+// paint, and nothing is decoded again.
+TEST(FirstPageDeviceRatio, ThePageAheadIsMadeAtDeviceSize) {
+    QScreen* screen = ScreenOfRatio(2);
+    ASSERT_NE(screen, nullptr) << "run with the three screens of tests/support/screens.json";
+    QTemporaryDir folder;
+    const QStringList paths = WritePhotos(folder, 7);  // the page in view and the page ahead, no more
+    ASSERT_EQ(paths.size(), 7);
+    TPictureEngine engine(TPictureEngine::TSettings{});  // nothing kept on disk
+    QScrollArea view;
+    view.move(screen->geometry().topLeft() + QPoint(40, 30));
+    ShowView(view);
+    ASSERT_EQ(view.devicePixelRatioF(), 2);
+    TThumbStrip strip(engine);
+
+    strip.Rebuild(view, paths, {});
+    const QRect visible(QPoint(0, 0), view.viewport()->size());
+    std::vector<int> ahead;
+    for (int i = 0; i < strip.intThumbCount; ++i)
+        if (!strip.Thumb(i)->geometry().intersects(visible) && strip.Thumb(i)->DecodingPending())
+            ahead.push_back(i);
+    ASSERT_FALSE(ahead.empty()) << "the page ahead is asked for";
+    Drain(engine);
+    const std::uint64_t decoded = engine.Scheduler().Started();
+
+    view.horizontalScrollBar()->setValue(visible.width());
+    strip.ViewChanged(view);
+    for (int i : ahead) {
+        SCOPED_TRACE(i);
+        TImage& box = *strip.Thumb(i);
+        ASSERT_TRUE(box.geometry().intersects(visible.translated(visible.width(), 0)));
+        const QImage shot = box.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        EXPECT_FALSE(box.DecodingPending()) << "asked again when it came into view";
+        ExpectBoxOnDevicePixels(shot, FullDecode(paths[i]), QPoint(0, 0), box.size(), {true, true, false}, 2,
+                                box.palette().color(box.backgroundRole()).rgb());
+    }
+    Drain(engine);
+    EXPECT_EQ(engine.Scheduler().Started(), decoded) << "a thumbnail of the page ahead was decoded again";
 }

@@ -43,10 +43,19 @@ void SlideFixture::FreeStrip() {
 }
 
 void SlideFixture::BuildStrip(int count, const QString& prefix) {
-    FreeStrip();
+    FreeStrip();  // before its files are written again
+    QStringList paths;
     for (int i = 0; i < count; ++i) {
-        const QString path = ProgramDir() + prefix + QString::number(i + 1) + ".jpg";
-        WritePicture(path, i + 1);
+        paths << ProgramDir() + prefix + QString::number(i + 1) + ".jpg";
+        WritePicture(paths.back(), i + 1);
+    }
+    BuildStripOf(paths);
+}
+
+void SlideFixture::BuildStripOf(const QStringList& paths) {
+    FreeStrip();
+    for (int i = 0; i < paths.size(); ++i) {
+        const QString& path = paths[i];
         auto* thumbnail = new TImage(TestEngine(), frmMain);
         thumbnail->Picture()->LoadFromFile(path);
         thumbnail->SetHint(path);

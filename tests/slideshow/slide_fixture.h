@@ -23,6 +23,8 @@ protected:
     // Frees the current thumbnails and makes count new ones, thumbnail i
     // (from 1) being a picture i pixels wide named prefix + i + ".jpg".
     void BuildStrip(int count, const QString& prefix = QStringLiteral("pic"));
+    // The same with thumbnails of the given files, in order.
+    void BuildStripOf(const QStringList& paths);
     void FreeStrip();
     QString PathOf(int number) const { return paths_.at(number - 1); }
 

@@ -10,12 +10,10 @@
 #include <QWindow>
 #include <functional>
 
-#include "drawing/placement.h"
-#include "drawing/stretch_draw.h"
-#include "picture/graphic.h"
 #include "picture/picture.h"
 #include "tests/support/bmp_fixtures.h"
 #include "tests/support/decode_wait.h"
+#include "tests/support/device_pixels.h"
 #include "tests/support/exif_fixtures.h"
 #include "tests/support/jpeg_fixtures.h"
 #include "tests/support/test_engine.h"
@@ -24,18 +22,6 @@
 namespace {
 
 const QRgb kBackground = qRgb(12, 200, 34);
-
-// Every pixel of its own colour, with noise, so that a doubled pixel shows.
-QImage Noise(int width, int height) {
-    QImage image(width, height, QImage::Format_RGB32);
-    quint32 state = 12345;
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            state = state * 1103515245u + 12345u;
-            image.setPixel(x, y, qRgb(x & 255, y & 255, int(state >> 24)));
-        }
-    return image;
-}
 
 QByteArray PaletteBitmap(int width, int height) {
     return bmp::Bmp8(width, height, bmp::TestPalette(256),
@@ -52,30 +38,14 @@ void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 // Larger and smaller than the thumbnail box, portrait, turned by Exif, a palette.
 const Case kCases[] = {
-    {"large noise bitmap", [] { return bmp::Bmp24(Noise(403, 277)); }, ".bmp"},
-    {"small noise bitmap", [] { return bmp::Bmp24(Noise(61, 45)); }, ".bmp"},
+    {"large noise bitmap", [] { return bmp::Bmp24(NoiseImage(403, 277)); }, ".bmp"},
+    {"small noise bitmap", [] { return bmp::Bmp24(NoiseImage(61, 45)); }, ".bmp"},
     {"palette bitmap", [] { return PaletteBitmap(97, 131); }, ".bmp"},
     {"landscape photo", [] { return EncodePhotoJpeg(641, 427, 90, 3); }, ".jpg"},
     {"portrait photo", [] { return EncodePhotoJpeg(300, 533, 90, 4); }, ".jpg"},
     {"photo turned by Exif", [] { return WithExifOrientation(EncodePhotoJpeg(500, 281, 90, 5), 6); }, ".jpg"},
     {"small photo", [] { return EncodeTestJpeg({.width = 101, .height = 53}); }, ".jpg"},
 };
-
-// The whole picture as decoded, upright, one pixel per picture pixel.
-QImage FullDecode(const QString& path) {
-    TPicture picture;
-    picture.LoadFromFile(path);
-    const TBitmapImagePtr pixels = picture.Graphic()->PixelsForDrawing();
-    const QSize size(picture.Width(), picture.Height());
-    return StretchPart(*pixels, size, QRect(QPoint(0, 0), size));
-}
-
-QScreen* ScreenOfRatio(qreal ratio) {
-    for (QScreen* screen : QGuiApplication::screens())
-        if (screen->devicePixelRatio() == ratio)
-            return screen;
-    return nullptr;
-}
 
 // A top-level holder with its own background, as the strip and the windows have.
 class Holder : public QWidget {
@@ -103,33 +73,6 @@ public:
         return grab().toImage().convertToFormat(QImage::Format_RGB32);
     }
 };
-
-// Each device pixel of shot: inside the box's device placement, the picture
-// pixel that nearest-neighbour drawing gives; elsewhere the background.
-void ExpectBoxOnDevicePixels(const QImage& shot, const QImage& full, QPoint boxAt, QSize box, TPlacementFlags flags,
-                             qreal ratio) {
-    const auto device = [ratio](int side) { return qRound(side * ratio); };
-    const QRect deviceBox(device(boxAt.x()), device(boxAt.y()), device(box.width()), device(box.height()));
-    const QRect placement = PlacementRect(device(full.width()), device(full.height()), deviceBox.width(),
-                                          deviceBox.height(), flags)
-                                .translated(deviceBox.topLeft());
-    ASSERT_GE(shot.width(), deviceBox.right());
-    ASSERT_GE(shot.height(), deviceBox.bottom());
-    int mismatches = 0;
-    for (int y = 0; y < shot.height(); ++y)
-        for (int x = 0; x < shot.width(); ++x) {
-            const bool inside = placement.contains(x, y) && deviceBox.contains(x, y);
-            const QRgb expected =
-                inside ? full.pixel(StretchSourceIndex(x - placement.x(), full.width(), placement.width()),
-                                    StretchSourceIndex(y - placement.y(), full.height(), placement.height()))
-                       : kBackground;
-            if (shot.pixel(x, y) != expected && ++mismatches <= 3)
-                ADD_FAILURE() << "device pixel " << x << "," << y << (inside ? " in" : " outside") << " placement "
-                              << placement.x() << "," << placement.y() << " " << placement.width() << "x"
-                              << placement.height() << " at ratio " << ratio;
-        }
-    EXPECT_EQ(mismatches, 0);
-}
 
 class DeviceRatio : public ::testing::TestWithParam<Case> {
 protected:
@@ -162,7 +105,8 @@ TEST_P(DeviceRatio, ThumbnailFillsEveryDevicePixelOnEachScreen) {
     for (qreal ratio : kRatios) {
         SCOPED_TRACE(ratio);
         holder.MoveTo(ratio);
-        ExpectBoxOnDevicePixels(holder.OnScreen(), full_, box.pos(), box.size(), {true, true, false}, ratio);
+        ExpectBoxOnDevicePixels(holder.OnScreen(), full_, box.pos(), box.size(), {true, true, false}, ratio,
+                                kBackground);
     }
 }
 
@@ -181,7 +125,8 @@ TEST_P(DeviceRatio, WindowBoxFillsEveryDevicePixelOnEachScreen) {
     for (qreal ratio : kRatios) {
         SCOPED_TRACE(ratio);
         holder.MoveTo(ratio);
-        ExpectBoxOnDevicePixels(holder.OnScreen(), full_, QPoint(0, 0), holder.size(), {true, true, true}, ratio);
+        ExpectBoxOnDevicePixels(holder.OnScreen(), full_, QPoint(0, 0), holder.size(), {true, true, true}, ratio,
+                                kBackground);
     }
 }
 

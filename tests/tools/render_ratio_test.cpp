@@ -7,25 +7,15 @@
 #include "drawing/placement.h"
 #include "drawing/stretch_draw.h"
 #include "tests/support/bmp_fixtures.h"
+#include "tests/support/device_pixels.h"
 #include "tests/tools/render_fixture.h"
 
 namespace {
 
 class RenderRatio : public RenderFixture {};
 
-QImage Noise(int width, int height) {
-    QImage image(width, height, QImage::Format_RGB32);
-    quint32 state = 99;
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            state = state * 1103515245u + 12345u;
-            image.setPixel(x, y, qRgb(int(state >> 24), x & 255, y & 255));
-        }
-    return image;
-}
-
 TEST_F(RenderRatio, BoxIsWrittenAtItsDeviceSizeWithThePlacementOnDevicePixels) {
-    const QImage picture = Noise(161, 120);  // one pixel wider than the box
+    const QImage picture = NoiseImage(161, 120);  // one pixel wider than the box
     ASSERT_TRUE(bmp::WriteFile(Path("p.bmp"), bmp::Bmp24(picture)));
     struct Case {
         const char* ratio;
@@ -74,7 +64,7 @@ TEST_F(RenderRatio, BoxIsWrittenAtItsDeviceSizeWithThePlacementOnDevicePixels) {
 }
 
 TEST_F(RenderRatio, ARatioThatIsNotAPositiveNumberIsAUsageError) {
-    ASSERT_TRUE(bmp::WriteFile(Path("p.bmp"), bmp::Bmp24(Noise(4, 4))));
+    ASSERT_TRUE(bmp::WriteFile(Path("p.bmp"), bmp::Bmp24(NoiseImage(4, 4))));
     for (const char* ratio : {"0", "-1", "abc", "", "1e400", "nan"}) {
         SCOPED_TRACE(ratio);
         EXPECT_EQ(Run({"render", Path("p.bmp"), "10", "10", Path("out.ppm"), "--ratio", ratio}).exitCode, 2);
