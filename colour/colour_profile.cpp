@@ -63,10 +63,14 @@ TColourProfilePtr TColourProfile::FromBytes(const QByteArray& bytes) {
 TColourProfilePtr TColourProfile::Srgb() {
     // The built-in profile is opened anew for each transform rather than kept
     // as bytes: saved, its primaries would be rounded to the file's fixed point.
+    return TColourProfilePtr(new TColourProfile({}, SrgbId(), TColourSpace::Rgb));
+}
+
+const QByteArray& TColourProfile::SrgbId() {
     static const QByteArray id =
         QCryptographicHash::hash(QByteArray("lcms2 built-in sRGB ") + QByteArray::number(LCMS_VERSION),
                                  QCryptographicHash::Md5);
-    return TColourProfilePtr(new TColourProfile({}, id, TColourSpace::Rgb));
+    return id;
 }
 
 void* TColourProfile::OpenHandle() const {

@@ -24,6 +24,8 @@ public:
     static TColourProfilePtr FromBytes(const QByteArray& bytes);
     // lcms2's built-in sRGB, the colours of an untagged picture and of most screens.
     static TColourProfilePtr Srgb();
+    // Its identity.
+    static const QByteArray& SrgbId();
 
     // The bytes (empty for the built-in sRGB).
     const QByteArray& Bytes() const { return bytes_; }
