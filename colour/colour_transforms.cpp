@@ -59,7 +59,10 @@ TColourTransforms::~TColourTransforms() = default;
 bool TColourTransforms::SetTarget(const TColourProfilePtr& target) {
     // A screen profile lcms2 cannot convert sRGB to would show nothing right.
     TColourProfilePtr usable = srgb_;
-    if (target && target->Space() == TColourSpace::Rgb && TColourTransform::Make(*srgb_, *target))
+    TColourTransformPtr fromSrgb;
+    if (target && target->Space() == TColourSpace::Rgb && target->Id() != srgb_->Id())
+        fromSrgb = TColourTransform::Make(*srgb_, *target);
+    if (fromSrgb)
         usable = target;
     std::lock_guard lock(mutex_);
     if (usable->Id() == target_->Id())
@@ -68,6 +71,10 @@ bool TColourTransforms::SetTarget(const TColourProfilePtr& target) {
     ++generation_;
     made_.clear();
     order_.clear();
+    if (fromSrgb) {  // made already: untagged pictures need it first
+        made_.emplace(srgb_->Id(), std::move(fromSrgb));
+        order_.push_back(srgb_->Id());
+    }
     return true;
 }
 

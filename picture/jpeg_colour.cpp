@@ -36,13 +36,15 @@ void ConvertPalette(std::vector<QRgb>& palette, const TColourTransform& transfor
 
 }  // namespace
 
-TColourProfilePtr ShownProfile(const QByteArray& iccProfile, int components) {
-    if (iccProfile.isEmpty())
-        return nullptr;
-    TColourProfilePtr profile = TColourProfile::FromBytes(iccProfile);
+TColourProfilePtr ShownProfile(const TJPEGSize& header) {
+    // An embedded profile, even one that does not fit, wins over what Exif says.
+    if (header.iccProfile.isEmpty())
+        return header.exifAdobeRgb && header.components == 3 ? TColourProfile::AdobeRgb() : nullptr;
+    TColourProfilePtr profile = TColourProfile::FromBytes(header.iccProfile);
     if (!profile)
         return nullptr;
     const TColourSpace space = profile->Space();
+    const int components = header.components;
     const bool fits = (components == 1 && space == TColourSpace::Grey) || (components == 3 && space == TColourSpace::Rgb);
     return fits ? profile : nullptr;
 }

@@ -9,13 +9,15 @@
 
 #include "colour/colour_profile.h"
 #include "drawing/bitmap_data.h"
+#include "picture/jpeg_decoder.h"
 
 class TColourTransforms;
 
 // The profile a picture with this header is shown through: the embedded one
-// when it describes the file's colours, grey or RGB; null otherwise (CMYK
-// files and untagged ones are shown as decoded).
-TColourProfilePtr ShownProfile(const QByteArray& iccProfile, int components);
+// when it describes the file's colours, grey or RGB; for a colour file
+// without one whose Exif says Adobe RGB as cameras do, Adobe RGB (1998); null
+// otherwise (CMYK files and untagged ones are shown as sRGB).
+TColourProfilePtr ShownProfile(const TJPEGSize& header);
 
 // The frame of a decoding in the colours it is shown in: its palette
 // converted, or its 24-bit pixels carrying their conversion. transforms:

@@ -86,7 +86,7 @@ void TJPEGImage::LoadFromStream(QIODevice& stream) {
         const TJPEGSize size = ReadJPEGHeader(*data->source.NewInput());
         data->orientation = JPEGShownAsStored() ? kOrientationAsStored : size.orientation;
         data->asStored = JPEGShownAsStored();
-        data->profile = data->asStored ? nullptr : ShownProfile(size.iccProfile, size.components);
+        data->profile = data->asStored ? nullptr : ShownProfile(size);
         const bool swapped = OrientationSwapsSides(data->orientation);
         data->width = swapped ? size.height : size.width;
         data->height = swapped ? size.width : size.height;
