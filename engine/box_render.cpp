@@ -74,6 +74,7 @@ TDecodeTicketPtr TBoxRender::Prefetch(TPictureEngine& engine, const TPicture& pi
     job.format = JPEGPixelFormat();
     job.full = true;
     job.urgency = TDecodeUrgency::Prefetch;
+    job.colours = engine.Colours().Generation();
     return engine.Scheduler().Request(std::move(job), {});
 }
 
@@ -192,6 +193,7 @@ void TBoxRender::Request(const TJPEGImage& jpeg, const QRect& placement, const Q
     job.area = part;
     job.urgency = urgency;
     job.thumbnail = thumbnail;
+    job.colours = colours;
     requestedPlacement_ = placement;
     requestedVisible_ = part;
     requestedUrgency_ = urgency;
