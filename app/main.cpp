@@ -3,6 +3,7 @@
 
 #include "app/command_line.h"
 #include "app/end_of_session.h"
+#include "app/screen_colours.h"
 #include "app/startup.h"
 #include "browser/frm_main.h"
 #include "engine/picture_engine.h"
@@ -24,6 +25,7 @@ int main(int argc, char** argv) {
     // Start-up: the engine first (its workers start), then the windows that
     // show pictures through it.
     TPictureEngine engine;
+    TScreenColours screenColours(engine);
     TEndOfSession endOfSession;
     StartUp(engine);
     Guard(frmMain, [&] { frmMain->OpenPaths(paths); });

@@ -63,10 +63,45 @@ TColourProfilePtr TColourProfile::FromBytes(const QByteArray& bytes) {
 TColourProfilePtr TColourProfile::Srgb() {
     // The built-in profile is opened anew for each transform rather than kept
     // as bytes: saved, its primaries would be rounded to the file's fixed point.
+    return TColourProfilePtr(new TColourProfile({}, SrgbId(), TColourSpace::Rgb));
+}
+
+const QByteArray& TColourProfile::SrgbId() {
     static const QByteArray id =
         QCryptographicHash::hash(QByteArray("lcms2 built-in sRGB ") + QByteArray::number(LCMS_VERSION),
                                  QCryptographicHash::Md5);
-    return TColourProfilePtr(new TColourProfile({}, id, TColourSpace::Rgb));
+    return id;
+}
+
+namespace {
+
+QByteArray SavedAdobeRgb() {
+    constexpr cmsCIExyY kD65 = {0.3127, 0.3290, 1.0};
+    constexpr cmsCIExyYTRIPLE kPrimaries = {{0.6400, 0.3300, 1.0}, {0.2100, 0.7100, 1.0}, {0.1500, 0.0600, 1.0}};
+    cmsToneCurve* gamma = cmsBuildGamma(nullptr, 563.0 / 256.0);
+    if (!gamma)
+        return {};
+    cmsToneCurve* curves[3] = {gamma, gamma, gamma};
+    const TProfileHandle profile(cmsCreateRGBProfile(&kD65, &kPrimaries, curves));
+    cmsFreeToneCurve(gamma);
+    cmsUInt32Number size = 0;
+    if (!profile || !cmsSaveProfileToMem(profile.get(), nullptr, &size))
+        return {};
+    QByteArray bytes(static_cast<qsizetype>(size), '\0');
+    return cmsSaveProfileToMem(profile.get(), bytes.data(), &size) ? bytes : QByteArray();
+}
+
+}  // namespace
+
+TColourProfilePtr TColourProfile::AdobeRgb() {
+    // Saved once: the bytes carry the time they were made, so the identity is
+    // named instead, the same in every run (kept thumbnails are found again).
+    static const QByteArray bytes = SavedAdobeRgb();
+    static const QByteArray id = QCryptographicHash::hash(
+        QByteArray("lcms2-made Adobe RGB (1998) ") + QByteArray::number(LCMS_VERSION), QCryptographicHash::Md5);
+    if (bytes.isEmpty())
+        return nullptr;
+    return TColourProfilePtr(new TColourProfile(bytes, id, TColourSpace::Rgb));
 }
 
 void* TColourProfile::OpenHandle() const {

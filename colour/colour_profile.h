@@ -24,6 +24,12 @@ public:
     static TColourProfilePtr FromBytes(const QByteArray& bytes);
     // lcms2's built-in sRGB, the colours of an untagged picture and of most screens.
     static TColourProfilePtr Srgb();
+    // Its identity.
+    static const QByteArray& SrgbId();
+    // Adobe RGB (1998) as its specification gives it (primaries, D65 white,
+    // gamma 563/256), made by lcms2: the colours of a camera's JPEG whose
+    // Exif says so without a profile. Null when lcms2 cannot make it.
+    static TColourProfilePtr AdobeRgb();
 
     // The bytes (empty for the built-in sRGB).
     const QByteArray& Bytes() const { return bytes_; }

@@ -52,12 +52,58 @@ void TColourTransform::ConvertGreys(const std::uint8_t* levels, std::uint32_t* w
         cmsDoTransform(transform_, levels, words, static_cast<cmsUInt32Number>(count));
 }
 
-TColourTransforms::TColourTransforms() : target_(TColourProfile::Srgb()) {}
+TColourTransforms::TColourTransforms() : srgb_(TColourProfile::Srgb()), target_(srgb_) {}
 
 TColourTransforms::~TColourTransforms() = default;
 
+bool TColourTransforms::SetTarget(const TColourProfilePtr& target) {
+    // A screen profile lcms2 cannot convert sRGB to would show nothing right.
+    TColourProfilePtr usable = srgb_;
+    TColourTransformPtr fromSrgb;
+    if (target && target->Space() == TColourSpace::Rgb && target->Id() != srgb_->Id())
+        fromSrgb = TColourTransform::Make(*srgb_, *target);
+    if (fromSrgb)
+        usable = target;
+    std::lock_guard lock(mutex_);
+    if (usable->Id() == target_->Id())
+        return false;
+    target_ = std::move(usable);
+    ++generation_;
+    made_.clear();
+    order_.clear();
+    if (fromSrgb) {  // made already: untagged pictures need it first
+        made_.emplace(srgb_->Id(), std::move(fromSrgb));
+        order_.push_back(srgb_->Id());
+    }
+    return true;
+}
+
+QByteArray TColourTransforms::TargetId() const {
+    std::lock_guard lock(mutex_);
+    return target_->Id();
+}
+
+std::uint64_t TColourTransforms::Generation() const {
+    std::lock_guard lock(mutex_);
+    return generation_;
+}
+
+bool TColourTransforms::ConvertsUntagged() const {
+    std::lock_guard lock(mutex_);
+    return target_ != srgb_;
+}
+
 TColourTransformPtr TColourTransforms::From(const TColourProfile& source) {
     std::lock_guard lock(mutex_);
+    return FromLocked(source);
+}
+
+TColourTransformPtr TColourTransforms::FromUntagged() {
+    std::lock_guard lock(mutex_);
+    return target_ == srgb_ ? nullptr : FromLocked(*srgb_);
+}
+
+TColourTransformPtr TColourTransforms::FromLocked(const TColourProfile& source) {
     if (const auto found = made_.find(source.Id()); found != made_.end())
         return found->second;
     TColourTransformPtr made = TColourTransform::Make(source, *target_);
@@ -68,9 +114,4 @@ TColourTransformPtr TColourTransforms::From(const TColourProfile& source) {
     made_.emplace(source.Id(), made);
     order_.push_back(source.Id());
     return made;
-}
-
-QByteArray TColourTransforms::TargetId() const {
-    std::lock_guard lock(mutex_);
-    return target_->Id();
 }

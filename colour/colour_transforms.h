@@ -39,9 +39,10 @@ private:
 
 using TColourTransformPtr = std::shared_ptr<const TColourTransform>;
 
-// The transforms from pictures' profiles to the one target, made at their
-// first use and kept for the next pictures of that profile (a folder of
-// phone photos shares one). Safe from any thread. The engine owns one.
+// The transforms from pictures' profiles to the one target (sRGB, or the
+// screen's own profile), made at their first use and kept for the next
+// pictures of that profile (a folder of phone photos shares one). Safe from
+// any thread. The engine owns one.
 class TColourTransforms {
 public:
     // Converting to sRGB.
@@ -50,16 +51,33 @@ public:
     TColourTransforms(const TColourTransforms&) = delete;
     TColourTransforms& operator=(const TColourTransforms&) = delete;
 
-    // From source to the target; null when lcms2 cannot make it.
-    TColourTransformPtr From(const TColourProfile& source);
+    // Converts to target from now on; null, or a profile no RGB picture can be
+    // converted to, means sRGB. The transforms to the old target go. False
+    // when the target stays what it was.
+    bool SetTarget(const TColourProfilePtr& target);
     // The target's identity (its profile's MD5).
     QByteArray TargetId() const;
+    // Counts the target's changes: what was converted under another count is
+    // not kept.
+    std::uint64_t Generation() const;
+    // Whether the target is other than sRGB: pictures without a profile, which
+    // are sRGB, are then converted too.
+    bool ConvertsUntagged() const;
+
+    // From source to the target; null when lcms2 cannot make it.
+    TColourTransformPtr From(const TColourProfile& source);
+    // From sRGB to the target; null while the target is sRGB.
+    TColourTransformPtr FromUntagged();
 
 private:
     static constexpr std::size_t kKept = 32;  // distinct profiles are few; a hostile folder stays bounded
 
+    TColourTransformPtr FromLocked(const TColourProfile& source);
+
     mutable std::mutex mutex_;
+    TColourProfilePtr srgb_;
     TColourProfilePtr target_;
+    std::uint64_t generation_ = 0;
     std::map<QByteArray, TColourTransformPtr> made_;  // by source id; null: cannot be made
     std::deque<QByteArray> order_;                    // source ids, oldest first
 };

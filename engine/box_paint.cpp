@@ -64,7 +64,7 @@ void PaintPictureBox(QPainter& painter, TPicture& picture, QSize boxSize, TPlace
 // Each repainted part is scaled from the picture at device size and handed to
 // the painter with the ratio, so that Qt does not scale it again.
 void PaintPictureBoxOnDevice(QPainter& painter, TPicture& picture, QSize boxSize, TPlacementFlags flags,
-                             const QRegion& area, qreal ratio) {
+                             const QRegion& area, qreal ratio, const TPixelConversion* conversion) {
     if (picture.IsEmpty())
         return;
     const QRect placement = DevicePlacementRect(picture.Width(), picture.Height(), boxSize, flags, ratio);
@@ -81,6 +81,9 @@ void PaintPictureBoxOnDevice(QPainter& painter, TPicture& picture, QSize boxSize
         QImage part = StretchPart(*pixels, placement.size(), shown.translated(-placement.topLeft()));
         if (part.isNull())
             continue;  // memory refused: this part shows the holder's background
+        if (conversion)
+            for (int y = 0; y < part.height(); ++y)
+                conversion->Convert(reinterpret_cast<QRgb*>(part.scanLine(y)), static_cast<std::size_t>(part.width()));
         DrawDevicePart(painter, part, shown, part.rect(), ratio);
     }
 }

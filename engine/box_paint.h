@@ -10,6 +10,7 @@
 class QImage;
 class QPainter;
 class TPicture;
+class TPixelConversion;
 
 // Paints picture in a box of boxSize whose top left is the painter's origin,
 // touching only the pixels of area (box coordinates) inside the box. Nothing is
@@ -23,10 +24,11 @@ void PaintPictureBox(QPainter& painter, TPicture& picture, QSize boxSize, TPlace
 
 // The same on a device of ratio device pixels to each logical one: the
 // placement runs on device pixels and every device pixel is filled from the
-// picture. PaintPictureBox comes here when its painter's device has a ratio
-// other than 1.
+// picture, through conversion when there is one (the screen's colours).
+// PaintPictureBox comes here when its painter's device has a ratio other
+// than 1.
 void PaintPictureBoxOnDevice(QPainter& painter, TPicture& picture, QSize boxSize, TPlacementFlags flags,
-                             const QRegion& area, qreal ratio);
+                             const QRegion& area, qreal ratio, const TPixelConversion* conversion = nullptr);
 
 // The device pixel ratio of the painter's device (1 without one).
 qreal DeviceRatio(const QPainter& painter);

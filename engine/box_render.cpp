@@ -53,7 +53,7 @@ TBoxPart PartInBox(const TPicture& picture, QSize boxSize, TPlacementFlags flags
 TThumbnailShape ThumbnailShapeOf(QSize boxSize, const TBoxPart& box, qreal devicePixelRatio, const TJPEGData& data,
                                  const TColourTransforms& colours) {
     return {boxSize, box.placement.size(), box.part, devicePixelRatio, JPEGPixelFormat(),
-            ShownColoursId(data.profile, &colours)};
+            data.ColoursId(&colours)};
 }
 
 std::uint64_t FullBytes(const TJPEGImage& jpeg) {
@@ -74,13 +74,15 @@ TDecodeTicketPtr TBoxRender::Prefetch(TPictureEngine& engine, const TPicture& pi
     job.format = JPEGPixelFormat();
     job.full = true;
     job.urgency = TDecodeUrgency::Prefetch;
+    job.colours = engine.Colours().Generation();
     return engine.Scheduler().Request(std::move(job), {});
 }
 
 void TBoxRender::Ask(const TPicture& picture, QSize boxSize, TPlacementFlags flags, qreal devicePixelRatio,
                      TDecodeUrgency urgency) {
     const auto* jpeg = dynamic_cast<const TJPEGImage*>(picture.Graphic());
-    if (!jpeg || hasRendered_ || arrived_)
+    const std::uint64_t colours = engine_.Colours().Generation();
+    if (!jpeg || (hasRendered_ && renderedColours_ == colours) || (arrived_ && requestedColours_ == colours))
         return;
     const TBoxPart box = PartInBox(picture, boxSize, flags, devicePixelRatio);
     if (box.visible.isEmpty())
@@ -95,7 +97,10 @@ void TBoxRender::Paint(QPainter& painter, TPicture& picture, QSize boxSize, TPla
                        const QRegion& area, TBoxUse use, TDecodeUrgency urgency) {
     auto* jpeg = dynamic_cast<TJPEGImage*>(picture.Graphic());
     if (!jpeg) {
-        PaintPictureBox(painter, picture, boxSize, flags, area);
+        if (const TPixelConversionPtr conversion = UntaggedConversion(engine_.Colours()))
+            PaintPictureBoxOnDevice(painter, picture, boxSize, flags, area, DeviceRatio(painter), conversion.get());
+        else
+            PaintPictureBox(painter, picture, boxSize, flags, area);
         return;
     }
     // A box on a screen of another ratio (moved there, or the screen's scale
@@ -103,7 +108,7 @@ void TBoxRender::Paint(QPainter& painter, TPicture& picture, QSize boxSize, TPla
     const qreal ratio = DeviceRatio(painter);
     const TBoxPart box = PartInBox(picture, boxSize, flags, ratio);
     const bool current = hasRendered_ && renderedPlacement_ == box.placement && renderedVisible_ == box.visible &&
-                         renderedRatio_ == ratio;
+                         renderedRatio_ == ratio && renderedColours_ == engine_.Colours().Generation();
     std::optional<TThumbnailShape> thumbnail;
     if (use == TBoxUse::Thumbnail)
         thumbnail = ThumbnailShapeOf(boxSize, box, ratio, *jpeg->Data(), engine_.Colours());
@@ -137,7 +142,8 @@ bool TBoxRender::Obtain(TJPEGImage& jpeg, const QRect& placement, const QRect& v
         return false;
     }
     const QRect part = visible.translated(-placement.topLeft());  // within the scaled picture
-    if (!TakeArrival(placement, part)) {
+    const std::uint64_t colours = engine_.Colours().Generation();
+    if (!TakeArrival(placement, part, colours)) {
         const TBitmapImagePtr kept =
             engine_.Pixels().Find(jpeg.Data()->CacheKey(JPEGPixelFormat()));
         std::optional<QImage> keptThumbnail;
@@ -153,19 +159,20 @@ bool TBoxRender::Obtain(TJPEGImage& jpeg, const QRect& placement, const QRect& v
     renderedPlacement_ = placement;
     renderedVisible_ = visible;
     renderedRatio_ = ratio;
+    renderedColours_ = colours;
     jpeg.NoteDrawn();  // may raise the decoding error: nothing is drawn in this paint
     if (std::exchange(refused_, false))
         throw EJPEG(JPEGErrorMessage(JERR_OUT_OF_MEMORY));  // this box's own failure, once
     return true;
 }
 
-bool TBoxRender::TakeArrival(const QRect& placement, const QRect& part) {
+bool TBoxRender::TakeArrival(const QRect& placement, const QRect& part, std::uint64_t colours) {
     if (!arrived_)
         return false;
     const TDecodeResult result = std::move(*arrived_);
     arrived_.reset();
-    if (result.size != placement.size() || result.area != part)
-        return false;  // made for another placement
+    if (result.size != placement.size() || result.area != part || requestedColours_ != colours)
+        return false;  // made for another placement, or for the screen's old colours
     rendered_ = result.part;
     refused_ = result.refused;
     return true;
@@ -173,7 +180,8 @@ bool TBoxRender::TakeArrival(const QRect& placement, const QRect& part) {
 
 void TBoxRender::Request(const TJPEGImage& jpeg, const QRect& placement, const QRect& part, TBoxUse use,
                          TDecodeUrgency urgency, const std::optional<TThumbnailShape>& thumbnail) {
-    if (ticket_ && requestedPlacement_ == placement && requestedVisible_ == part) {
+    const std::uint64_t colours = engine_.Colours().Generation();
+    if (ticket_ && requestedPlacement_ == placement && requestedVisible_ == part && requestedColours_ == colours) {
         SetUrgency(urgency);
         return;  // already under way
     }
@@ -185,9 +193,11 @@ void TBoxRender::Request(const TJPEGImage& jpeg, const QRect& placement, const Q
     job.area = part;
     job.urgency = urgency;
     job.thumbnail = thumbnail;
+    job.colours = colours;
     requestedPlacement_ = placement;
     requestedVisible_ = part;
     requestedUrgency_ = urgency;
+    requestedColours_ = colours;
     ticket_ = engine_.Scheduler().Request(std::move(job), [this](const TDecodeResult& result) {
         ticket_.reset();
         arrived_ = result;

@@ -3,11 +3,13 @@
 // its picture rendered at its current placement, so that exposes and scrolls
 // need no decoding; while the pixels are still being decoded it paints
 // nothing (the holder's background shows) and asks to be repainted when they
-// arrive. Bitmaps are painted straight from their pixels, as always.
+// arrive. Bitmaps are painted straight from their pixels, as always. When the
+// screen's colours change, every box renders again.
 
 #include <QImage>
 #include <QRect>
 #include <QRegion>
+#include <cstdint>
 #include <functional>
 #include <optional>
 
@@ -73,7 +75,7 @@ public:
 private:
     bool Obtain(TJPEGImage& jpeg, const QRect& placement, const QRect& visible, qreal ratio, TBoxUse use,
                 TDecodeUrgency urgency, const std::optional<TThumbnailShape>& thumbnail);
-    bool TakeArrival(const QRect& placement, const QRect& part);
+    bool TakeArrival(const QRect& placement, const QRect& part, std::uint64_t colours);
     void Request(const TJPEGImage& jpeg, const QRect& placement, const QRect& part, TBoxUse use,
                  TDecodeUrgency urgency, const std::optional<TThumbnailShape>& thumbnail);
 
@@ -83,11 +85,13 @@ private:
     QRect renderedPlacement_;
     QRect renderedVisible_;
     qreal renderedRatio_ = 1;  // device pixels per logical pixel of the box it was rendered for
+    std::uint64_t renderedColours_ = 0;  // the engine's colour target (its generation) it was rendered for
     bool hasRendered_ = false;
     TDecodeTicketPtr ticket_;
     QRect requestedPlacement_;
     QRect requestedVisible_;
     TDecodeUrgency requestedUrgency_ = TDecodeUrgency::Visible;
+    std::uint64_t requestedColours_ = 0;
     std::optional<TDecodeResult> arrived_;
     bool refused_ = false;  // the memory for the part rendered last was refused
 };

@@ -50,6 +50,7 @@ struct TDecoding {
     bool Joins(const TDecodeJob& other) const {
         return !closed && job.data->CacheKey(job.format) == other.data->CacheKey(other.format) &&
                job.full == other.full && job.thumbnail.has_value() == other.thumbnail.has_value() &&
+               job.colours == other.colours &&
                (job.full || (job.size == other.size && job.area == other.area));
     }
     TDecodeUrgency Urgency() const {

@@ -51,6 +51,9 @@ struct TDecodeJob {
     QRect area;        // ... and this part of it
     TDecodeUrgency urgency = TDecodeUrgency::Visible;
     std::optional<TThumbnailShape> thumbnail;  // a part job for a thumbnail: kept, and taken from what is kept
+    // The screen's colours it is asked for (TColourTransforms::Generation):
+    // a decoding under way for the old colours is never joined.
+    std::uint64_t colours = 0;
 };
 
 // One decoding and the requests waiting for it (decode_scheduler.cpp).

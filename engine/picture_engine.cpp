@@ -22,6 +22,16 @@ TPictureEngine::TPictureEngine(const TSettings& settings)
       pixelUse_(*pixels_),
       scheduler_(std::make_unique<TDecodeScheduler>(settings.workers, Context(), thumbnails_)) {}
 
+bool TPictureEngine::SetScreenProfile(const QByteArray& bytes) {
+    const TColourProfilePtr profile = bytes.isEmpty() ? nullptr : TColourProfile::FromBytes(bytes);
+    if (!colours_.SetTarget(profile))
+        return false;
+    // After the target: a decoding that kept pixels in between sees the change
+    // and forgets them itself.
+    pixels_->LetGoOfAll();
+    return true;
+}
+
 TPictureEngine::~TPictureEngine() {
     // 1. The workers: the decodings under way stop and nothing more is
     //    delivered, so that no thread touches the caches below from now on.

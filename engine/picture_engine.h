@@ -44,6 +44,11 @@ public:
     TDecodeScheduler& Scheduler() { return *scheduler_; }
     TPixelUse& PixelUse() { return pixelUse_; }
     TColourTransforms& Colours() { return colours_; }
+    // The screen's own colour profile (its ICC bytes; empty: none, sRGB):
+    // pictures are converted to it from now on, and full-size pixels kept for
+    // the old one go. An absurd profile counts as none. True when the colours
+    // shown change: every box then draws again.
+    bool SetScreenProfile(const QByteArray& bytes);
     // What a decoding on this engine draws on.
     TDecodeContext Context() { return {pixels_, &allowance_, &colours_}; }
 

@@ -2,50 +2,12 @@
 
 #include <cstring>
 
+#include "picture/tiff_reader.h"
+
 namespace {
 
 constexpr std::uint8_t kExifIdentifier[6] = {'E', 'x', 'i', 'f', 0, 0};
 constexpr std::uint16_t kOrientationTag = 0x0112;
-constexpr std::uint16_t kTypeShort = 3;
-constexpr std::size_t kTiffHeaderSize = 8;
-constexpr std::size_t kEntrySize = 12;
-
-// The TIFF data after the identifier, read in its own byte order; every read
-// is checked against its end.
-class TiffReader {
-public:
-    TiffReader(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
-
-    bool ReadByteOrder() {
-        if (size_ < kTiffHeaderSize)
-            return false;
-        if (data_[0] == 'I' && data_[1] == 'I')
-            bigEndian_ = false;
-        else if (data_[0] == 'M' && data_[1] == 'M')
-            bigEndian_ = true;
-        else
-            return false;
-        return U16(2) == 42;
-    }
-
-    bool Fits(std::size_t offset, std::size_t bytes) const { return offset <= size_ && bytes <= size_ - offset; }
-
-    // Callers check Fits first.
-    std::uint16_t U16(std::size_t at) const {
-        const unsigned a = data_[at], b = data_[at + 1];
-        return static_cast<std::uint16_t>(bigEndian_ ? (a << 8 | b) : (b << 8 | a));
-    }
-    std::uint32_t U32(std::size_t at) const {
-        const std::uint32_t high = U16(bigEndian_ ? at : at + 2);
-        const std::uint32_t low = U16(bigEndian_ ? at + 2 : at);
-        return high << 16 | low;
-    }
-
-private:
-    const std::uint8_t* data_;
-    std::size_t size_;
-    bool bigEndian_ = false;
-};
 
 int ValidOrNone(unsigned value) {
     return value >= 1 && value <= 8 ? static_cast<int>(value) : kOrientationAsStored;
@@ -63,21 +25,41 @@ int ExifOrientation(const std::uint8_t* segment, std::size_t size) {
     TiffReader tiff(segment + sizeof kExifIdentifier, size - sizeof kExifIdentifier);
     if (!tiff.ReadByteOrder())
         return kOrientationAsStored;
-    const std::size_t ifd = tiff.U32(4);
-    if (!tiff.Fits(ifd, 2))
+    const std::optional<std::size_t> entry = tiff.FindEntry(tiff.U32(4), kOrientationTag);
+    if (!entry)
         return kOrientationAsStored;
-    // The count is only believed as far as the segment holds entries.
-    const std::size_t count = tiff.U16(ifd);
-    for (std::size_t i = 0; i < count; ++i) {
-        const std::size_t entry = ifd + 2 + i * kEntrySize;
-        if (!tiff.Fits(entry, kEntrySize))
-            break;
-        if (tiff.U16(entry) != kOrientationTag)
-            continue;
-        // One SHORT sits in the first two bytes of the value field.
-        if (tiff.U16(entry + 2) != kTypeShort || tiff.U32(entry + 4) != 1)
-            return kOrientationAsStored;
-        return ValidOrNone(tiff.U16(entry + 8));
-    }
-    return kOrientationAsStored;
+    // One SHORT sits in the first two bytes of the value field.
+    const std::optional<std::uint32_t> value = tiff.SingleValue(*entry, TiffReader::kTypeShort);
+    return value ? ValidOrNone(*value) : kOrientationAsStored;
+}
+
+bool ExifSaysAdobeRgb(const std::uint8_t* segment, std::size_t size) {
+    constexpr std::uint16_t kExifIfdTag = 0x8769;
+    constexpr std::uint16_t kColourSpaceTag = 0xA001;
+    constexpr std::uint16_t kInteropIfdTag = 0xA005;
+    constexpr std::uint16_t kInteropIndexTag = 0x0001;
+    if (!IsExifSegment(segment, size))
+        return false;
+    TiffReader tiff(segment + sizeof kExifIdentifier, size - sizeof kExifIdentifier);
+    if (!tiff.ReadByteOrder())
+        return false;
+    // IFD0 points to the Exif directory, which holds the colour space and
+    // points to the interoperability directory: two steps, no chain followed.
+    const auto pointer = [&](std::size_t ifd, std::uint16_t tag) -> std::optional<std::uint32_t> {
+        const std::optional<std::size_t> entry = tiff.FindEntry(ifd, tag);
+        return entry ? tiff.SingleValue(*entry, TiffReader::kTypeLong) : std::nullopt;
+    };
+    const std::optional<std::uint32_t> exif = pointer(tiff.U32(4), kExifIfdTag);
+    if (!exif)
+        return false;
+    const std::optional<std::size_t> space = tiff.FindEntry(*exif, kColourSpaceTag);
+    const std::optional<std::uint32_t> value = space ? tiff.SingleValue(*space, TiffReader::kTypeShort) : std::nullopt;
+    if (!value || (*value != 0xFFFF && *value != 2))
+        return false;
+    const std::optional<std::uint32_t> interop = pointer(*exif, kInteropIfdTag);
+    const std::optional<std::size_t> index = interop ? tiff.FindEntry(*interop, kInteropIndexTag) : std::nullopt;
+    // "R03" and its end: four ASCII bytes, in the entry itself.
+    if (!index || tiff.U16(*index + 2) != TiffReader::kTypeAscii || tiff.U32(*index + 4) != 4)
+        return false;
+    return tiff.Byte(*index + 8) == 'R' && tiff.Byte(*index + 9) == '0' && tiff.Byte(*index + 10) == '3';
 }

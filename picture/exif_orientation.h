@@ -20,3 +20,8 @@ int ExifOrientation(const std::uint8_t* segment, std::size_t size);
 
 // Whether the segment data starts with the Exif block's identifier.
 bool IsExifSegment(const std::uint8_t* segment, std::size_t size);
+
+// Whether the Exif block says the picture is Adobe RGB (1998) the way
+// cameras say it: the Exif directory's ColorSpace (0xA001) uncalibrated
+// (0xFFFF) or 2, and its interoperability directory's index "R03".
+bool ExifSaysAdobeRgb(const std::uint8_t* segment, std::size_t size);

@@ -15,10 +15,12 @@ private:
     TColourTransformPtr transform_;
 };
 
-TColourTransformPtr TransformFrom(const TColourProfile& profile, TColourTransforms* transforms) {
+TColourTransformPtr TransformFrom(const TColourProfilePtr& profile, TColourTransforms* transforms) {
+    if (!profile)
+        return transforms ? transforms->FromUntagged() : nullptr;
     if (transforms)
-        return transforms->From(profile);
-    return TColourTransform::Make(profile, *TColourProfile::Srgb());
+        return transforms->From(*profile);
+    return TColourTransform::Make(*profile, *TColourProfile::Srgb());
 }
 
 void ConvertPalette(std::vector<QRgb>& palette, const TColourTransform& transform) {
@@ -34,21 +36,21 @@ void ConvertPalette(std::vector<QRgb>& palette, const TColourTransform& transfor
 
 }  // namespace
 
-TColourProfilePtr ShownProfile(const QByteArray& iccProfile, int components) {
-    if (iccProfile.isEmpty())
-        return nullptr;
-    TColourProfilePtr profile = TColourProfile::FromBytes(iccProfile);
+TColourProfilePtr ShownProfile(const TJPEGSize& header) {
+    // An embedded profile, even one that does not fit, wins over what Exif says.
+    if (header.iccProfile.isEmpty())
+        return header.exifAdobeRgb && header.components == 3 ? TColourProfile::AdobeRgb() : nullptr;
+    TColourProfilePtr profile = TColourProfile::FromBytes(header.iccProfile);
     if (!profile)
         return nullptr;
     const TColourSpace space = profile->Space();
+    const int components = header.components;
     const bool fits = (components == 1 && space == TColourSpace::Grey) || (components == 3 && space == TColourSpace::Rgb);
     return fits ? profile : nullptr;
 }
 
 TBitmapImage ShownFrame(const TBitmapImage& frame, const TColourProfilePtr& profile, TColourTransforms* transforms) {
-    if (!profile)
-        return frame;
-    const TColourTransformPtr transform = TransformFrom(*profile, transforms);
+    const TColourTransformPtr transform = TransformFrom(profile, transforms);
     if (!transform)
         return frame;
     TBitmapImage shown = frame;
@@ -60,7 +62,15 @@ TBitmapImage ShownFrame(const TBitmapImage& frame, const TColourProfilePtr& prof
 }
 
 QByteArray ShownColoursId(const TColourProfilePtr& profile, const TColourTransforms* transforms) {
+    const QByteArray target = transforms ? transforms->TargetId() : TColourProfile::SrgbId();
     if (!profile)
-        return {};
-    return profile->Id() + (transforms ? transforms->TargetId() : TColourProfile::Srgb()->Id());
+        return target == TColourProfile::SrgbId() ? QByteArray() : TColourProfile::SrgbId() + target;
+    return profile->Id() + target;
+}
+
+TPixelConversionPtr UntaggedConversion(TColourTransforms& transforms) {
+    TColourTransformPtr transform = transforms.FromUntagged();
+    if (!transform)
+        return nullptr;
+    return std::make_shared<TProfileConversion>(std::move(transform));
 }

@@ -56,6 +56,7 @@ struct Session {
     bool mayskip;          // rows the sink does not want may be skipped
     bool sawExif;          // the first Exif block has been read; later ones are skipped
     int orientation;       // what that block says, 0 when there was none
+    bool exifAdobeRgb;     // and whether it says Adobe RGB (1998)
     TIccChunks* iccChunks; // where the header's ICC profile chunks go; null: skipped
     JOCTET* segment;       // one APP2 segment, read while the header is
     // The whole-picture arrays libjpeg was asked for, what of them is drawn
@@ -198,6 +199,7 @@ boolean ReadApp1(j_decompress_ptr cinfo) {
             std::memcpy(segment, identifier, kIdentifier);
             ReadBytes(cinfo, segment + kIdentifier, rest);
             s.orientation = ExifOrientation(segment, size);
+            s.exifAdobeRgb = ExifSaysAdobeRgb(segment, size);
             return TRUE;
         }
     }
@@ -496,6 +498,7 @@ TJPEGSize ReadJPEGHeader(TJPEGInput& input) {
     size.orientation = s.sawExif ? s.orientation : kOrientationAsStored;
     size.components = s.cinfo.num_components;
     size.iccProfile = iccChunks.Profile();
+    size.exifAdobeRgb = s.sawExif && s.exifAdobeRgb;
     return size;
 }
 

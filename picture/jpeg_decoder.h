@@ -64,6 +64,7 @@ struct TJPEGSize {
     int orientation = 1;  // of the first Exif block (see exif_orientation.h); 1 without one
     int components = 0;   // 1 grey, 3 colour, 4 CMYK
     QByteArray iccProfile;  // the embedded ICC profile (colour/icc_chunks.h); empty without a whole one
+    bool exifAdobeRgb = false;  // the Exif block says Adobe RGB (1998) (exif_orientation.h)
 };
 
 // Reads the header of a JPEG file (an image must be present) and returns the

@@ -53,6 +53,10 @@ void TJPEGData::SetOutcome(const TJPEGOutcome& outcome) const {
     outcome_ = outcome;
 }
 
+QByteArray TJPEGData::ColoursId(const TColourTransforms* transforms) const {
+    return asStored ? QByteArray() : ShownColoursId(profile, transforms);
+}
+
 void SetJPEGShownAsStored(bool asStored) {
     shownAsStored = asStored;
 }
@@ -81,7 +85,8 @@ void TJPEGImage::LoadFromStream(QIODevice& stream) {
     if (data->source.Size() > 0) {
         const TJPEGSize size = ReadJPEGHeader(*data->source.NewInput());
         data->orientation = JPEGShownAsStored() ? kOrientationAsStored : size.orientation;
-        data->profile = JPEGShownAsStored() ? nullptr : ShownProfile(size.iccProfile, size.components);
+        data->asStored = JPEGShownAsStored();
+        data->profile = data->asStored ? nullptr : ShownProfile(size);
         const bool swapped = OrientationSwapsSides(data->orientation);
         data->width = swapped ? size.height : size.width;
         data->height = swapped ? size.width : size.height;

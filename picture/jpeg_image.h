@@ -46,9 +46,14 @@ struct TJPEGData {
     int height = 0;
     int orientation = 1;  // how the decoded rows are turned upright (exif_orientation.h)
     // What its pixels are converted from as they are shown (jpeg_colour.h);
-    // null: shown as decoded.
+    // null: sRGB, shown as decoded unless the screen has a profile of its own.
     TColourProfilePtr profile;
+    bool asStored = false;  // libjpeg's pixels, never converted
     const std::uint64_t id;  // unique for the run: the cache's key
+
+    // What its shown colours depend on, converted through transforms
+    // (jpeg_colour.h); empty when shown as decoded.
+    QByteArray ColoursId(const TColourTransforms* transforms) const;
 
     // Safe from any thread.
     TJPEGOutcome Outcome(TJPEGPixelFormat format) const;  // known only for that format

@@ -6,6 +6,7 @@
 #include <sys/mman.h>
 #include <vector>
 
+#include "colour/colour_transforms.h"
 #include "picture/exif_orientation.h"
 #include "picture/jpeg_colour.h"
 #include "drawing/stretch_draw.h"
@@ -29,9 +30,11 @@ namespace {
 // Hands the sink the frame in the colours the picture is shown in.
 class TShownColoursSink : public TJPEGRowSink {
 public:
-    TShownColoursSink(TJPEGRowSink& sink, const TColourProfilePtr& profile, TColourTransforms* transforms)
-        : sink_(sink), profile_(profile), transforms_(transforms) {}
-    void Begin(const TBitmapImage& frame) override { sink_.Begin(ShownFrame(frame, profile_, transforms_)); }
+    TShownColoursSink(TJPEGRowSink& sink, const TJPEGData& data, TColourTransforms* transforms)
+        : sink_(sink), data_(data), transforms_(transforms) {}
+    void Begin(const TBitmapImage& frame) override {
+        sink_.Begin(data_.asStored ? frame : ShownFrame(frame, data_.profile, transforms_));
+    }
     std::uint8_t* RowBuffer(int y) override { return sink_.RowBuffer(y); }
     void RowDone(int y) override { sink_.RowDone(y); }
     bool Cancelled() const override { return sink_.Cancelled(); }
@@ -40,7 +43,7 @@ public:
 
 private:
     TJPEGRowSink& sink_;
-    const TColourProfilePtr& profile_;
+    const TJPEGData& data_;
     TColourTransforms* transforms_;
 };
 
@@ -49,7 +52,7 @@ void DecodeData(const TJPEGData& data, TJPEGInput& input, TJPEGPixelFormat forma
                 const TDecodeContext& context = {}) {
     if (!input.Intact())
         RaiseFileChanged();
-    TShownColoursSink shown(sink, data.profile, context.colours);
+    TShownColoursSink shown(sink, data, context.colours);
     DecodeJPEGRows(input, format, shown, context.allowance);
     if (!input.Intact())
         RaiseFileChanged();
@@ -371,6 +374,9 @@ TBitmapImagePtr DecodeFullPixels(const TJPEGDataPtr& data, TJPEGPixelFormat form
     if (TBitmapImagePtr kept = KeptPixels(*data, format, context))
         return kept;
     const std::shared_ptr<TBitmapImage> image = store ? store->NewPixels() : std::make_shared<TBitmapImage>();
+    // Read before the transform is: pixels converted for a target since
+    // replaced are not kept.
+    const std::uint64_t colours = context.colours ? context.colours->Generation() : 0;
     TFullSink sink(*image, data->orientation, cancelled, store);
     // Memory refused for reading is the picture's failure with its size known,
     // not a broken file: made before the recorded decoding.
@@ -389,6 +395,8 @@ TBitmapImagePtr DecodeFullPixels(const TJPEGDataPtr& data, TJPEGPixelFormat form
     try {
         store->Put(data->CacheKey(format), image);
         data->KeptIn(context.pixels);
+        if (context.colours && context.colours->Generation() != colours)
+            store->Forget(data->CacheKey(format));
     } catch (const std::bad_alloc&) {
         // Not kept: the pixels are whole all the same, and decoded again when asked again.
     }

@@ -7,7 +7,7 @@ set -euo pipefail
 packages=(
   g++ cmake ninja-build pkg-config ccache
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libqt6svg6
-  libjpeg62-turbo-dev libjpeg-turbo-progs liblcms2-dev
+  libjpeg62-turbo-dev libjpeg-turbo-progs liblcms2-dev libxcb1-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-ipafont-gothic
 )

@@ -1,4 +1,5 @@
-// quimbly-render render FILE CW CH OUT.ppm [--center] [--proportional] [--stretch] [--background RRGGBB] [--ratio R] [--as-stored]
+// quimbly-render render FILE CW CH OUT.ppm [--center] [--proportional] [--stretch] [--background RRGGBB] [--ratio R]
+//                       [--display-profile ICC] [--as-stored]
 #include <QCoreApplication>
 #include <QFile>
 #include <QPainter>
@@ -9,6 +10,7 @@
 #include "engine/box_render.h"
 #include "engine/picture_engine.h"
 #include "base/file_names.h"
+#include "colour/icc_chunks.h"
 #include "picture/picture.h"
 #include "errors/exceptions.h"
 #include "tools/render_modes.h"
@@ -35,6 +37,7 @@ struct RenderRequest {
     TPlacementFlags flags;
     QRgb background = qRgb(255, 255, 255);
     qreal ratio = 1;  // device pixels per logical pixel of the box
+    QString displayProfile;  // the screen's profile to draw for, as the viewer reads it from X; empty: sRGB
 };
 
 // A positive decimal number such as 2 or 1.5.
@@ -65,6 +68,10 @@ bool ReadRequest(const QStringList& arguments, RenderRequest& request) {
         } else if (argument == QLatin1String("--ratio")) {
             if (++i == arguments.size() || !ReadRatio(arguments[i], request.ratio))
                 return false;
+        } else if (argument == QLatin1String("--display-profile")) {
+            if (++i == arguments.size() || arguments[i].isEmpty())
+                return false;
+            request.displayProfile = arguments[i];
         } else if (argument.startsWith(QLatin1String("--"))) {
             if (!ReadPlacementFlag(argument, request.flags))
                 return false;
@@ -80,6 +87,18 @@ bool ReadRequest(const QStringList& arguments, RenderRequest& request) {
         return false;
     const QSize device = DeviceSize(QSize(request.width, request.height), request.ratio);
     return qint64{device.width()} * device.height() <= kMaxBoxPixels;
+}
+
+// The bytes of a profile file, as the screen would publish them; one larger
+// than any profile counts as none, as on the screen. Raises when it cannot be read.
+QByteArray ReadDisplayProfile(const QString& fileName) {
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        throw Exception(QStringLiteral("cannot read ") + fileName);
+    const QByteArray bytes = file.read(static_cast<qint64>(kMaxEmbeddedProfileBytes) + 1);
+    if (file.error() != QFileDevice::NoError)
+        throw Exception(QStringLiteral("cannot read ") + fileName);
+    return static_cast<std::size_t>(bytes.size()) > kMaxEmbeddedProfileBytes ? QByteArray() : bytes;
 }
 
 // A box of no area is still written, as a PPM of that size with no pixels.
@@ -123,6 +142,8 @@ int RunRender(const QStringList& arguments) {
         if (!device.isEmpty()) {
             QPainter painter(&box);
             TPictureEngine engine(ToolEngineSettings());
+            if (!request.displayProfile.isEmpty())
+                engine.SetScreenProfile(ReadDisplayProfile(request.displayProfile));
             TBoxRender render(engine, [] {});
             render.PaintNow(painter, picture, size, request.flags, QRegion(QRect(QPoint(0, 0), size)));
         }
@@ -138,7 +159,7 @@ int RunRender(const QStringList& arguments) {
 
 const TRenderMode renderMode("render",
                              "FILE CW CH OUT.ppm [--center] [--proportional] [--stretch] [--background RRGGBB] [--ratio R]"
-                             " [--as-stored]",
+                             " [--display-profile ICC] [--as-stored]",
                              RunRender);
 
 }  // namespace

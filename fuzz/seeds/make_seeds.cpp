@@ -59,6 +59,11 @@ bool WriteExifSeeds(const QDir& dir) {
                                                         : std::vector<unsigned>{8, 0, 0, 0}));
         write(order + "-cut-in-entry", ExifBlock(6, big).left(34));
         write(order + "-cut-in-header", ExifBlock(6, big).left(11));
+        // The colour space's directories: Adobe RGB as cameras say it, and cut short.
+        write(order + "-adobe-rgb", ExifColourSpaceBlock(0xFFFF, "R03", big));
+        write(order + "-colour-space-2", ExifColourSpaceBlock(2, "R03", big));
+        write(order + "-srgb-index", ExifColourSpaceBlock(1, "R98", big));
+        write(order + "-adobe-rgb-cut", ExifColourSpaceBlock(0xFFFF, "R03", big).left(50));
     }
     write("identifier-only", QByteArray("Exif\0\0", 6));
     write("not-tiff", QByteArray("Exif\0\0XX*\0\0\0\0\x08", 14));

@@ -136,6 +136,22 @@ TEST(DecodeScheduler, RequestsForOnePictureShareOneDecoding) {
     EXPECT_EQ(arrived, (std::vector<QSize>{QSize(0, 0), QSize(320, 240), QSize(160, 120)}));  // the prefetch asked for no part
 }
 
+// A decoding asked for under the screen's old colours is not shared with a
+// request made after they changed: its pixels would show the old ones.
+TEST(DecodeScheduler, RequestsForOtherColoursGetADecodingOfTheirOwn) {
+    TDecodeScheduler scheduler(1, TestEngine().Context(), TestEngine().Thumbnails());
+    TDecodeTicketPtr busy = Occupy(scheduler);
+    const TJPEGDataPtr photo = LoadedJpegData(EncodeTestJpeg({.width = 64, .height = 48}));
+    TDecodeJob before = PartJob(photo, TDecodeUrgency::Visible);
+    TDecodeJob after = before;
+    after.colours = before.colours + 1;
+    const TDecodeTicketPtr first = scheduler.Request(before, [](const TDecodeResult&) {});
+    const TDecodeTicketPtr second = scheduler.Request(after, [](const TDecodeResult&) {});
+    EXPECT_EQ(scheduler.Pending(), 3) << "the busy one and one for each of the two colours";
+    busy.reset();
+    Settle(scheduler);
+}
+
 // A request that joins a decoding already under way gets its result too, and
 // dropping the first request does not stop the decoding the second waits for.
 TEST(DecodeScheduler, DroppingOneRequestLeavesTheDecodingToTheOthers) {

@@ -193,6 +193,43 @@ INSTANTIATE_TEST_SUITE_P(
                    [](const QByteArray& j, const QByteArray&) { return WithIccProfile(j, GreyProfile()); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A camera's JPEG without a profile whose Exif says Adobe RGB (ColorSpace
+// uncalibrated or 2, interoperability index "R03") is converted from Adobe
+// RGB (1998); anything else Exif says leaves it sRGB, and an embedded profile wins.
+TEST(JpegColour, ExifAdobeRgbWithoutAProfileIsConvertedFromAdobeRgb) {
+    const QByteArray photo = Photo();
+    const QImage stored = Decoded(photo, TJPEGPixelFormat::jf24Bit);
+    const QImage fromAdobe = ConvertedByLcms(stored, AdobeRgbProfile());
+    const QImage fromP3 = ConvertedByLcms(stored, DisplayP3Profile());
+    ASSERT_NE(fromAdobe, stored);
+    const struct {
+        const char* name;
+        QByteArray file;
+        QImage expected;
+    } cases[] = {
+        {"uncalibrated, R03", WithApp1(photo, ExifColourSpaceBlock(0xFFFF, "R03")), fromAdobe},
+        {"2, R03, big-endian", WithApp1(photo, ExifColourSpaceBlock(2, "R03", true)), fromAdobe},
+        {"sRGB, R03", WithApp1(photo, ExifColourSpaceBlock(1, "R03")), stored},
+        {"uncalibrated, R98", WithApp1(photo, ExifColourSpaceBlock(0xFFFF, "R98")), stored},
+        {"uncalibrated, no index", WithApp1(photo, ExifColourSpaceBlock(0xFFFF, "")), stored},
+        {"cut before the index", WithApp1(photo, ExifColourSpaceBlock(0xFFFF, "R03").left(60)), stored},
+        {"embedded P3 profile too",
+         WithIccProfile(WithApp1(photo, ExifColourSpaceBlock(0xFFFF, "R03")), DisplayP3Profile()), fromP3},
+        {"orientation only", WithApp1(photo, ExifBlock(1)), stored},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FullPixels(c.file, TJPEGPixelFormat::jf24Bit), c.expected) << c.name;
+    // Grey files stay grey; the kept thumbnails' key names the same profile in every run.
+    TestJpegOptions grey;
+    grey.colour = TestJpegColour::Grey;
+    const QByteArray greyPhoto = EncodeTestJpeg(grey);
+    EXPECT_EQ(FullPixels(WithApp1(greyPhoto, ExifColourSpaceBlock(0xFFFF, "R03")), TJPEGPixelFormat::jf24Bit),
+              Decoded(greyPhoto, TJPEGPixelFormat::jf24Bit));
+    const TJPEGDataPtr a = LoadedJpegData(cases[0].file);
+    ASSERT_TRUE(a->profile);
+    EXPECT_EQ(a->profile->Id(), TColourProfile::AdobeRgb()->Id());
+}
+
 // For comparing with decoders that ignore profiles, as for orientation.
 TEST(JpegColour, ShownAsStoredGivesLibjpegsPixels) {
     const QByteArray photo = Photo();

@@ -45,8 +45,21 @@ QByteArray CjpegWithProfile(const QByteArray& jpeg, const QByteArray& profile, c
 }
 
 QImage ConvertedByLcms(const QImage& image, const QByteArray& profile) {
-    cmsHPROFILE source = cmsOpenProfileFromMem(profile.constData(), static_cast<cmsUInt32Number>(profile.size()));
-    cmsHPROFILE srgb = cmsCreate_sRGBProfile();
+    return ConvertedByLcms(image, profile, QByteArray());
+}
+
+QImage ConvertedByLcms(const QImage& image, const QByteArray& profile, const QByteArray& display) {
+    const auto open = [](const QByteArray& bytes) {
+        return bytes.isEmpty() ? cmsCreate_sRGBProfile()
+                               : cmsOpenProfileFromMem(bytes.constData(), static_cast<cmsUInt32Number>(bytes.size()));
+    };
+    cmsHPROFILE source = open(profile);
+    cmsHPROFILE srgb = open(display);
+    if (!srgb) {
+        if (source)
+            cmsCloseProfile(source);
+        return {};
+    }
     const bool grey = source && cmsGetColorSpace(source) == cmsSigGrayData;
     cmsHTRANSFORM transform = source ? cmsCreateTransform(source, grey ? TYPE_GRAY_8 : TYPE_RGB_8, srgb, TYPE_RGB_8,
                                                           INTENT_PERCEPTUAL, 0)

@@ -22,3 +22,5 @@ QByteArray CjpegWithProfile(const QByteArray& jpeg, const QByteArray& profile, c
 // built-in sRGB, as RGB rows (TYPE_RGB_8); a grey profile takes the red
 // channel as the level. A null image when lcms2 refuses.
 QImage ConvertedByLcms(const QImage& image, const QByteArray& profile);
+// The same from profile to display (either empty: lcms2's built-in sRGB).
+QImage ConvertedByLcms(const QImage& image, const QByteArray& profile, const QByteArray& display);

@@ -1,5 +1,6 @@
 #include "tests/support/exif_fixtures.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace {
@@ -39,6 +40,29 @@ QByteArray ExifBlock(int orientation, bool bigEndian) {
     AppendEntry(out, 0x0112, 3, 1, static_cast<std::uint32_t>(orientation), bigEndian);
     AppendEntry(out, 0x011A, 5, 1, 0, bigEndian);  // XResolution, likewise
     Append32(out, 0, bigEndian);  // no next IFD
+    return out;
+}
+
+QByteArray ExifColourSpaceBlock(int colourSpace, const QByteArray& interopIndex, bool bigEndian) {
+    // Offsets from the TIFF header: IFD0 at 8 (one entry: 18 bytes), the Exif
+    // directory at 26 (two entries: 30 bytes), the interoperability one at 56.
+    QByteArray out("Exif\0\0", 6);
+    out.append(bigEndian ? "MM" : "II");
+    Append16(out, 42, bigEndian);
+    Append32(out, 8, bigEndian);
+    Append16(out, 1, bigEndian);
+    AppendEntry(out, 0x8769, 4, 1, 26, bigEndian);  // the Exif directory
+    Append32(out, 0, bigEndian);
+    Append16(out, 2, bigEndian);
+    AppendEntry(out, 0xA001, 3, 1, static_cast<std::uint32_t>(colourSpace), bigEndian);
+    AppendEntry(out, 0xA005, 4, 1, 56, bigEndian);  // the interoperability directory
+    Append32(out, 0, bigEndian);
+    Append16(out, 1, bigEndian);
+    Append16(out, 0x0001, bigEndian);
+    Append16(out, 2, bigEndian);  // ASCII, in the entry: the text and its end
+    Append32(out, static_cast<std::uint32_t>(interopIndex.size() + 1), bigEndian);
+    out.append(interopIndex.left(3)).append(QByteArray(4 - std::min<qsizetype>(interopIndex.size(), 3), '\0'));
+    Append32(out, 0, bigEndian);
     return out;
 }
 

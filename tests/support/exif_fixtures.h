@@ -8,6 +8,11 @@
 // Orientation tag (one SHORT) beside two other tags, in either byte order.
 QByteArray ExifBlock(int orientation, bool bigEndian = false);
 
+// An Exif block whose Exif directory holds ColorSpace (0xA001) and points to
+// an interoperability directory holding InteroperabilityIndex (at most three
+// characters and their end), as cameras write Adobe RGB ("R03") or sRGB ("R98").
+QByteArray ExifColourSpaceBlock(int colourSpace, const QByteArray& interopIndex, bool bigEndian = false);
+
 // The JPEG file with an APP1 segment of this data inserted after its start
 // marker (before any other segment), as a camera writes it.
 QByteArray WithApp1(const QByteArray& jpeg, const QByteArray& segmentData);

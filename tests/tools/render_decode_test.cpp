@@ -84,6 +84,50 @@ TEST_F(RenderDecode, TaggedPhotosAreWrittenConvertedUnlessAsStored) {
     }
 }
 
+// render --display-profile draws for a screen of that profile: tagged photos
+// converted from their profile, untagged ones from sRGB; --as-stored converts
+// nothing; a profile that makes no sense is sRGB; one that cannot be read fails.
+TEST_F(RenderDecode, RenderDrawsForTheDisplayProfileNamed) {
+    const QByteArray p3 = DisplayP3Profile();
+    const QByteArray adobe = AdobeRgbProfile();
+    const QByteArray photo = EncodePhotoJpeg(97, 61, 90, 2);
+    ASSERT_TRUE(WriteTestFile(Path("p3.jpg"), CjpegWithProfile(photo, p3, dir_.path())));
+    ASSERT_TRUE(WriteTestFile(Path("plain.jpg"), photo));
+    ASSERT_TRUE(WriteTestFile(Path("adobe.icc"), adobe));
+    ASSERT_TRUE(WriteTestFile(Path("junk.icc"), QByteArray(900, 'j')));
+    const QImage stored = PnmImage(DjpegDecode(Path("plain.jpg"), Path("djpeg.ppm")));
+    const QImage tagged = PnmImage(DjpegDecode(Path("p3.jpg"), Path("djpeg.ppm")));  // cjpeg made it anew
+    const QSize box(40, 30);
+    const auto scaled = [&](const QImage& image) { return ScaledByRule(image, box, QRect(QPoint(0, 0), box)); };
+    const struct {
+        const char* file;
+        const char* profile;
+        bool asStored;
+        QImage expected;
+    } cases[] = {
+        {"p3.jpg", "adobe.icc", false, scaled(ConvertedByLcms(tagged, p3, adobe))},
+        {"plain.jpg", "adobe.icc", false, scaled(ConvertedByLcms(stored, {}, adobe))},
+        {"p3.jpg", "adobe.icc", true, scaled(tagged)},
+        {"p3.jpg", "junk.icc", false, scaled(ConvertedByLcms(tagged, p3))},
+        {"plain.jpg", "junk.icc", false, scaled(stored)},
+    };
+    for (const auto& c : cases) {
+        QStringList arguments{"render", Path(c.file), "40", "30", Path("out.ppm"), "--stretch", "--display-profile",
+                              Path(c.profile)};
+        if (c.asStored)
+            arguments << "--as-stored";
+        const TestProcessResult run = Run(arguments);
+        EXPECT_EQ(run.exitCode, 0) << run.err.constData();
+        const TestPnm pnm = ReadTestPnm(Path("out.ppm"));
+        ASSERT_TRUE(pnm.valid);
+        EXPECT_EQ(PnmImage(pnm), c.expected) << c.file << " for " << c.profile << (c.asStored ? " as stored" : "");
+    }
+    const TestProcessResult missing =
+        Run({"render", Path("p3.jpg"), "40", "30", Path("out.ppm"), "--display-profile", Path("none.icc")});
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_TRUE(missing.err.contains("none.icc")) << missing.err.constData();
+}
+
 TEST_F(RenderDecode, EmptyPicturePrintsZerosAndWritesNothing) {
     ASSERT_TRUE(WriteTestFile(Path("empty.bmp"), {}));
     const TestProcessResult run = Decode(Path("empty.bmp"));
