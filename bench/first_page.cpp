@@ -15,7 +15,9 @@
 //
 // 20 files by default (made once, kept in the temporary folder);
 // QUIMBLY_BENCH_PHOTOS=300 for the full strip (a first run takes minutes to
-// make them). XDG_CACHE_HOME and XDG_CONFIG_HOME point into a temporary folder
+// make them): its limit message is part of each figure (dismissed as soon as
+// it shows; the page paints behind it, but is looked at only after it).
+// QT_LOGGING_RULES=quimbly.strip=true shows where each rebuild's time goes. XDG_CACHE_HOME and XDG_CONFIG_HOME point into a temporary folder
 // of the run.
 #include <benchmark/benchmark.h>
 
