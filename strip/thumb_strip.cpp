@@ -18,9 +18,11 @@ Q_LOGGING_CATEGORY(lcQuimblyStrip, "quimbly.strip", QtWarningMsg)
 namespace {
 
 // The reader of the files out of view takes the interface thread for a slice
-// at most this long on each tick, so that paints and input keep coming.
+// at most this long on each tick, so that paints and input keep coming; it
+// looks less often while it waits for the page in view.
 constexpr qint64 kReadSliceNs = 2'000'000;
 constexpr int kReadTickMs = 1;
+constexpr int kWaitTickMs = 5;
 
 constexpr int kThumbPitch = 168;  // from one box's left edge to the next one's
 constexpr int kThumbMargin = 8;   // before the first box and above the boxes
@@ -138,8 +140,10 @@ void TThumbStrip::ReadSlice() {
     // the event loop's next turn, before its next tick: one tick is let pass.
     if (PageInViewWaits()) {
         pageServed_ = false;
+        reader_.SetInterval(kWaitTickMs);
         return;
     }
+    reader_.SetInterval(kReadTickMs);
     if (!std::exchange(pageServed_, true))
         return;
     QElapsedTimer slice;
