@@ -10,12 +10,14 @@
 # thumbnails drawn on the screen (it includes xdotool's start-up, printed
 # too). Only that the page is drawn at all is asserted: the timing targets are
 # bench_first_page's.
-# Usage: first_page.sh BIN_DIR MAKE_PHOTOS SCREEN_WATCH [COUNT]   (COUNT: 20 by default)
+# Usage: first_page.sh BIN_DIR MAKE_PHOTOS SCREEN_WATCH [COUNT]
+# (COUNT: 20 by default, below 300: the limit message is not answered here)
 set -euo pipefail
 bin_dir=$1
 make_photos=$2
 screen_watch=$3
 count=${4:-20}
+[ "$count" -lt 300 ] || { echo "COUNT must be below 300" >&2; exit 2; }
 source "$(dirname "$0")/session.sh"
 start_x
 source "$(dirname "$0")/strip_watch.sh"
