@@ -15,7 +15,9 @@
 //
 // 20 files by default (made once, kept in the temporary folder);
 // QUIMBLY_BENCH_PHOTOS=300 for the full strip (a first run takes minutes to
-// make them). XDG_CACHE_HOME and XDG_CONFIG_HOME point into a temporary folder
+// make them): its limit message is part of each figure (dismissed as soon as
+// it shows; the page paints behind it, but is looked at only after it).
+// QT_LOGGING_RULES=quimbly.strip=true shows where each rebuild's time goes. XDG_CACHE_HOME and XDG_CONFIG_HOME point into a temporary folder
 // of the run.
 #include <benchmark/benchmark.h>
 
@@ -79,13 +81,21 @@ int RunSession(const QString& phase, const QString& folder, int count, int& argc
     THeadlessProgram program(argc, argv, qgetenv("XDG_CACHE_HOME"));
     QTemporaryDir programFolder;
     StartUp(TestEngine(), {programFolder.path() + u'/', {}});
-    frmMain->resize(1280, 800);
     frmMain->show();  // the strip paints only in a shown window
+    // After the first showing, which places the window by its own bounds.
+    frmMain->SetBounds(0, 0, 1280, 800);
     frmMain->trvDir->SetCurrentFolder(folder);
     const QStringList names = bench::PhotoFileNames(count);
     TPaintWatch paints;
     bool ok = TurnUntil([&] { return frmMain->lstFile->count() >= count; });
     TurnFor(200);  // start-up settles
+    // Figures of a smaller page would flatter the program.
+    const int shown = frmMain->scbGrh->viewport()->width();
+    if (shown < kPageThumbnails * 168 - 8) {
+        std::fprintf(stderr, "bench_first_page: the strip shows %d pixels, less than %d thumbnails\n", shown,
+                     kPageThumbnails);
+        ok = false;
+    }
     if (ok && phase == QStringLiteral("first")) {
         const double first = FirstPage(paints, names);
         ok = first > 0 && PageThrough(paints) && SettleAtTheStart() && FirstPage(paints, {names.first()}) > 0;

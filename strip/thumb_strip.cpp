@@ -1,5 +1,7 @@
 #include "strip/thumb_strip.h"
 
+#include <QElapsedTimer>
+#include <QLoggingCategory>
 #include <QScrollArea>
 #include <QScrollBar>
 
@@ -10,7 +12,17 @@
 #include "toolkit/error_log.h"
 #include "toolkit/image.h"
 
+// Where a rebuild's time goes, for QT_LOGGING_RULES="quimbly.strip=true".
+Q_LOGGING_CATEGORY(lcQuimblyStrip, "quimbly.strip", QtWarningMsg)
+
 namespace {
+
+// The reader of the files out of view takes the interface thread for a slice
+// at most this long on each tick, so that paints and input keep coming; it
+// looks less often while it waits for the page in view.
+constexpr qint64 kReadSliceNs = 2'000'000;
+constexpr int kReadTickMs = 1;
+constexpr int kWaitTickMs = 5;
 
 constexpr int kThumbPitch = 168;  // from one box's left edge to the next one's
 constexpr int kThumbMargin = 8;   // before the first box and above the boxes
@@ -55,8 +67,16 @@ void LoadThumbnail(TImage& box, const QString& path) {
 
 }  // namespace
 
+TThumbStrip::TThumbStrip(TPictureEngine& engine) : engine_(engine) {
+    reader_.SetInterval(kReadTickMs);
+    reader_.SetOnTimer([this] { ReadSlice(); });
+}
+
 TImage* TThumbStrip::Thumb(int i) const {
-    return i >= 0 && i < intThumbCount && i < MaxThumbs ? imgThumb[static_cast<std::size_t>(i)] : nullptr;
+    if (i < 0 || i >= intThumbCount || i >= MaxThumbs)
+        return nullptr;
+    Read(i);
+    return imgThumb[static_cast<std::size_t>(i)];
 }
 
 bool TThumbStrip::Append(TImage* box) {
@@ -74,9 +94,14 @@ void TThumbStrip::FreeAll() {
         unread_[static_cast<std::size_t>(i)].clear();
     }
     intThumbCount = 0;
+    nextUnread_ = firstInView_ = endInView_ = 0;
+    pageServed_ = false;
+    reader_.SetEnabled(false);
 }
 
 bool TThumbStrip::Rebuild(QScrollArea& view, const QStringList& paths, const TClickHandler& onClick) {
+    QElapsedTimer timer;
+    timer.start();
     FreeAll();
     QWidget& holder = *view.widget();
     SetStripExtent(holder, 0);
@@ -84,7 +109,7 @@ bool TThumbStrip::Rebuild(QScrollArea& view, const QStringList& paths, const TCl
     view.verticalScrollBar()->setValue(0);
 
     // Every box first, each file read later: the boxes in view read theirs
-    // (in ViewChanged) before a box out of view does.
+    // (in ViewChanged), the others after the first page (ReadSlice).
     for (const QString& path : paths) {
         TImage* box = NewThumbnail(engine_, holder, intThumbCount, path, onClick);
         // Counted as soon as it is in the strip, so that strip, imgThumb and
@@ -95,13 +120,44 @@ bool TThumbStrip::Rebuild(QScrollArea& view, const QStringList& paths, const TCl
             break;
     }
     SetStripExtent(holder, intThumbCount);
+    const qint64 made = timer.nsecsElapsed();
     ViewChanged(view);
-    for (std::int32_t i = 0; i < intThumbCount && i < MaxThumbs; ++i)
-        Read(i);
+    reader_.SetEnabled(true);
+    qCDebug(lcQuimblyStrip, "rebuild of %d boxes: %.1f ms to make them, %.1f ms to ask for the page in view",
+            intThumbCount, static_cast<double>(made) * 1e-6, static_cast<double>(timer.nsecsElapsed() - made) * 1e-6);
     return !IsFull();
 }
 
-void TThumbStrip::Read(std::int32_t i) {
+bool TThumbStrip::PageInViewWaits() const {
+    for (std::int32_t i = firstInView_; i < endInView_ && i < intThumbCount; ++i)
+        if (imgThumb[static_cast<std::size_t>(i)]->DecodingPending())
+            return true;
+    return false;
+}
+
+void TThumbStrip::ReadSlice() {
+    // The last arrival for the page in view asks for a paint that comes on
+    // the event loop's next turn, before its next tick: one tick is let pass.
+    if (PageInViewWaits()) {
+        pageServed_ = false;
+        reader_.SetInterval(kWaitTickMs);
+        return;
+    }
+    reader_.SetInterval(kReadTickMs);
+    if (!std::exchange(pageServed_, true))
+        return;
+    QElapsedTimer slice;
+    slice.start();
+    const std::int32_t first = nextUnread_;
+    while (nextUnread_ < intThumbCount && slice.nsecsElapsed() < kReadSliceNs)
+        Read(nextUnread_++);
+    qCDebug(lcQuimblyStrip, "read boxes %d to %d in %.1f ms", first, nextUnread_ - 1,
+            static_cast<double>(slice.nsecsElapsed()) * 1e-6);
+    if (nextUnread_ >= intThumbCount)
+        reader_.SetEnabled(false);
+}
+
+void TThumbStrip::Read(std::int32_t i) const {
     QString& path = unread_[static_cast<std::size_t>(i)];
     if (path.isEmpty())
         return;
@@ -117,9 +173,14 @@ void TThumbStrip::ViewChanged(const QScrollArea& view) {
         const TImage* box = imgThumb[static_cast<std::size_t>(i)];
         return box && box->geometry().intersects(area);
     };
+    firstInView_ = count;
+    endInView_ = 0;
     for (std::int32_t i = 0; i < count; ++i)
-        if (within(i, visible))
+        if (within(i, visible)) {
             Read(i);
+            firstInView_ = std::min(firstInView_, i);
+            endInView_ = i + 1;
+        }
     {
         // The whole page is queued before a worker takes any of it, so that
         // the page ahead never starts first. Right to left: the scheduler

@@ -11,6 +11,8 @@
 #include <functional>
 #include <memory>
 
+#include "toolkit/timer.h"
+
 class QScrollArea;
 class TImage;
 class TPictureEngine;
@@ -21,7 +23,7 @@ public:
     using TClickHandler = std::function<void(TImage* sender)>;
 
     // engine decodes the thumbnails and outlives the strip.
-    explicit TThumbStrip(TPictureEngine& engine) : engine_(engine) {}
+    explicit TThumbStrip(TPictureEngine& engine);
     ~TThumbStrip() { *self_ = nullptr; }
     TThumbStrip(const TThumbStrip&) = delete;
     TThumbStrip& operator=(const TThumbStrip&) = delete;
@@ -45,7 +47,7 @@ public:
     std::array<TImage*, MaxThumbs> imgThumb{};
     std::int32_t intThumbCount = 0;
 
-    // Thumbnail i (0-based), or null when there is none.
+    // Thumbnail i (0-based) with its file read, or null when there is none.
     TImage* Thumb(int i) const;
     // Counts box as the next thumbnail; false when the strip is full.
     bool Append(TImage* box);
@@ -57,9 +59,11 @@ public:
     // loaded from the file (one that cannot be read keeps its empty box) and
     // running onClick when clicked, until the strip is full. False when it
     // is full, even if the 300th box was the last path's. The boxes in view
-    // read their files and ask for their pixels first, then the page ahead,
-    // and only then the others read theirs: the workers start on the first
-    // page while the rest of the folder is read.
+    // read their files and ask for their pixels first, then the page ahead;
+    // the others read theirs after the rebuild, from the event loop, a slice
+    // at a time and only once every box in view has its pixels, so that
+    // neither the first page's paint nor its decodings wait for the rest of
+    // the folder. Thumb() reads a box's file at once when asked before.
     bool Rebuild(QScrollArea& view, const QStringList& paths, const TClickHandler& onClick);
 
     // The strip in view scrolled or was rebuilt. Thumbnails in view ask for
@@ -73,9 +77,18 @@ public:
 
 private:
     // Reads box i's file, when Rebuild left it to be read.
-    void Read(std::int32_t i);
+    void Read(std::int32_t i) const;
+    // One tick of the reader: a slice of the files left, left to right.
+    void ReadSlice();
+    bool PageInViewWaits() const;
 
     TPictureEngine& engine_;
-    std::array<QString, MaxThumbs> unread_;  // the files of boxes not read yet
+    // The files of boxes not read yet. Reading one early (Thumb) changes
+    // nothing the strip shows, only when the read happens.
+    mutable std::array<QString, MaxThumbs> unread_;
+    std::int32_t nextUnread_ = 0;  // the reader's place: the boxes before it are read
+    std::int32_t firstInView_ = 0, endInView_ = 0;  // the boxes in view at the last ViewChanged
+    bool pageServed_ = false;  // the reader's last tick found every box in view with its pixels
+    TTimer reader_;  // reads the files left while the strip has any
     const std::shared_ptr<const TThumbStrip*> self_ = std::make_shared<const TThumbStrip*>(this);
 };

@@ -204,20 +204,25 @@ void TFileListBox::keyPressEvent(QKeyEvent* event) {
 
 void TFileListBox::SelectNames(const QStringList& names) {
     const QSet<QString> wanted(names.begin(), names.end());
-    clearSelection();
-    QListWidgetItem* first = nullptr;
+    // One selection of runs of rows, given at once: entry by entry, a folder
+    // of hundreds would tell the list's observers hundreds of times.
+    QItemSelection selection;
+    int first = -1;
     for (int row = 0; row < count(); ++row) {
-        QListWidgetItem* entry = item(row);
-        if (!wanted.contains(entry->text()))
+        if (!wanted.contains(item(row)->text()))
             continue;
-        entry->setSelected(true);
-        if (!first)
-            first = entry;
+        if (first < 0)
+            first = row;
+        if (!selection.isEmpty() && selection.last().bottom() == row - 1)
+            selection.last() = QItemSelectionRange(selection.last().topLeft(), model()->index(row, 0));
+        else
+            selection.select(model()->index(row, 0), model()->index(row, 0));
     }
-    if (first) {
+    selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+    if (first >= 0) {
         // The first one becomes the anchor of a following Shift+click.
-        selectionModel()->setCurrentIndex(indexFromItem(first), QItemSelectionModel::NoUpdate);
-        scrollToItem(first);
+        selectionModel()->setCurrentIndex(model()->index(first, 0), QItemSelectionModel::NoUpdate);
+        scrollToItem(item(first));
     }
     ReportUserChange();
 }

@@ -1,14 +1,16 @@
 // The order in which a rebuilt strip's thumbnails are served: the page in view,
 // left to right, before the page ahead, also when its window becomes active
-// meanwhile; on an engine of one worker, so that the order of the results is
+// meanwhile, and drawn before the files out of view are read; on an engine of one worker, so that the order of the results is
 // the order in which the scheduler took the decodings.
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLoggingCategory>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSet>
 #include <QTemporaryDir>
 #include <cstring>
 #include <vector>
@@ -87,26 +89,63 @@ void ShowView(QScrollArea& view) {
     view.show();
 }
 
-// What the boxes of a strip had asked for when a file was found not to be a
-// picture (the strip logs the error as it reads the file).
-struct TAskedAtFailure {
-    static inline const TThumbStrip* strip = nullptr;
-    static inline std::vector<bool> pending;
-    static inline QtMessageHandler previous = nullptr;
+// Notes which boxes painted after their pixels had come (a paint while no
+// decoding is pending draws what arrived), and what those were when a file
+// was found not to be a picture (the strip logs the error as it reads the file).
+class TPaintsAtFailure : public QObject {
+public:
+    explicit TPaintsAtFailure(const TThumbStrip& strip) : strip_(strip) {
+        current_ = this;
+        qApp->installEventFilter(this);
+        QLoggingCategory::setFilterRules(QStringLiteral("quimbly.errors=true"));
+        previous_ = qInstallMessageHandler(&Handle);
+    }
+    ~TPaintsAtFailure() override {
+        qInstallMessageHandler(previous_);
+        QLoggingCategory::setFilterRules(QString());
+        qApp->removeEventFilter(this);
+        current_ = nullptr;
+    }
+    // Per box, at the failure: painted with its pixels, and still waiting for them.
+    std::vector<bool> drawn, pending;
+    bool failed = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint && !failed)
+            for (int i = 0; i < strip_.intThumbCount; ++i)
+                if (watched == strip_.imgThumb[static_cast<std::size_t>(i)] &&
+                    !strip_.imgThumb[static_cast<std::size_t>(i)]->DecodingPending())
+                    drawnSoFar_.insert(i);
+        return false;
+    }
+
+private:
     static void Handle(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-        if (context.category && std::strcmp(context.category, "quimbly.errors") == 0 && strip && pending.empty()) {
-            for (int i = 0; i < strip->intThumbCount; ++i)
-                pending.push_back(strip->Thumb(i)->DecodingPending());
+        if (current_ && !current_->failed && context.category && std::strcmp(context.category, "quimbly.errors") == 0) {
+            current_->Note();
             return;
         }
-        if (previous)
-            previous(type, context, message);
+        if (current_ && current_->previous_)
+            current_->previous_(type, context, message);
     }
+    void Note() {
+        failed = true;
+        for (int i = 0; i < strip_.intThumbCount; ++i) {
+            drawn.push_back(drawnSoFar_.contains(i));
+            pending.push_back(strip_.imgThumb[static_cast<std::size_t>(i)]->DecodingPending());
+        }
+    }
+
+    static inline TPaintsAtFailure* current_ = nullptr;
+    const TThumbStrip& strip_;
+    QSet<int> drawnSoFar_;
+    QtMessageHandler previous_ = nullptr;
 };
 
 }  // namespace
 
-TEST(FirstPageTest, ThePageInViewAsksBeforeAFileOutOfViewIsRead) {
+TEST(FirstPageTest, ThePageInViewIsDrawnBeforeAFileOutOfViewIsRead) {
     QTemporaryDir folder;
     QStringList paths = WritePhotos(folder, 7);
     ASSERT_EQ(paths.size(), 7);
@@ -116,24 +155,28 @@ TEST(FirstPageTest, ThePageInViewAsksBeforeAFileOutOfViewIsRead) {
     QScrollArea view;
     ShowView(view);
     TThumbStrip strip(engine);
+    TPaintsAtFailure watch(strip);
 
-    QLoggingCategory::setFilterRules(QStringLiteral("quimbly.errors=true"));
-    TAskedAtFailure::strip = &strip;
-    TAskedAtFailure::previous = qInstallMessageHandler(&TAskedAtFailure::Handle);
     strip.Rebuild(view, paths, {});
-    qInstallMessageHandler(TAskedAtFailure::previous);
-    QLoggingCategory::setFilterRules(QString());
-    TAskedAtFailure::strip = nullptr;
+    ASSERT_EQ(strip.intThumbCount, 8) << "every box is made at once";
+    QElapsedTimer timer;
+    timer.start();
+    while (!watch.failed && timer.elapsed() < 30000)
+        QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
 
-    ASSERT_EQ(TAskedAtFailure::pending.size(), 8u) << "the broken file was read during the rebuild";
+    ASSERT_TRUE(watch.failed) << "the broken file was never read";
     const QRect visible(QPoint(0, 0), view.viewport()->size());
+    int inView = 0;
     for (int i = 0; i < 7; ++i) {
-        if (strip.Thumb(i)->geometry().intersects(visible)) {
-            EXPECT_TRUE(TAskedAtFailure::pending[static_cast<std::size_t>(i)])
-                << i << ": a box in view had not asked for its pixels when a file out of view was read";
-        }
+        if (!strip.Thumb(i)->geometry().intersects(visible))
+            continue;
+        ++inView;
+        EXPECT_FALSE(watch.pending[static_cast<std::size_t>(i)]) << i << ": still decoding when a file out of view was read";
+        EXPECT_TRUE(watch.drawn[static_cast<std::size_t>(i)]) << i << ": not drawn when a file out of view was read";
     }
+    EXPECT_EQ(inView, 4);
     EXPECT_FALSE(strip.Thumb(7)->geometry().intersects(visible.translated(visible.width(), 0)));
+    EXPECT_EQ(strip.Thumb(7)->Picture()->Width(), 0);
 }
 
 TEST(FirstPageTest, ThePageInViewIsServedBeforeThePageAhead) {

@@ -12,6 +12,7 @@
 #include "engine/decode_scheduler.h"
 #include "tests/browser/strip_fixture.h"
 #include "tests/support/decode_wait.h"
+#include "tests/support/error_log_recorder.h"
 #include "tests/support/jpeg_fixtures.h"
 #include "toolkit/application.h"
 #include "toolkit/file_list_box.h"
@@ -95,13 +96,50 @@ TEST_F(ThumbnailStripTest, AddingOneFileRereadsAllAndFreesTheWindows) {
 
     ASSERT_EQ(frmMain->intThumbCount, 51);
     EXPECT_EQ(BoxesInStrip().size(), 51u);
-    EXPECT_EQ(frmMain->imgThumb[0]->Picture()->Width(), 30);
-    EXPECT_EQ(frmMain->imgThumb[49]->Picture()->Height(), 40);
+    EXPECT_EQ(frmMain->Strip.Thumb(0)->Picture()->Width(), 30);
+    EXPECT_EQ(frmMain->Strip.Thumb(49)->Picture()->Height(), 40);  // out of view: read when asked for
     EXPECT_EQ(frmMain->imgThumb[50]->Hint(), PathOf(NumberedName(50)));
     EXPECT_EQ(frmMain->intViewCount, 0);
     EXPECT_TRUE(first.isNull());
     EXPECT_TRUE(second.isNull());
     EXPECT_EQ(StatusText(), Selected(51));
+}
+
+// Lines of the error log that name the file.
+int ErrorsOf(const ErrorLogRecorder& log, const QString& path) {
+    int count = 0;
+    for (const QString& line : log.lines)
+        count += line.contains(path) ? 1 : 0;
+    return count;
+}
+
+TEST_F(ThumbnailStripTest, FilesOutOfViewAreReadAfterTheRebuildEachOnce) {
+    WriteBmps(40);
+    const QString broken = PathOf(NumberedName(30));
+    {
+        QFile file(broken);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("not a bitmap");
+    }
+    StartInFolder();
+    ErrorLogRecorder log;
+
+    SelectAll();
+    ClickEntry(0);  // again at once: the files left of the 40 are never read
+    QTest::qWait(100);
+    EXPECT_EQ(ErrorsOf(log, broken), 0);
+
+    SelectAll();
+    ASSERT_EQ(frmMain->intThumbCount, 40);
+    EXPECT_EQ(BoxesInStrip().size(), 40u);
+    EXPECT_EQ(StatusText(), Selected(40));
+    EXPECT_EQ(ErrorsOf(log, broken), 0) << "read before the page in view was drawn";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ErrorsOf(log, broken) > 0; }, 10000));
+    QTest::qWait(50);
+    for (int i = 0; i < 40; ++i)
+        EXPECT_EQ(frmMain->imgThumb[i]->Picture()->Width(), i == 30 ? 0 : 4) << i << ": read without being asked";
+    EXPECT_EQ(frmMain->Strip.Thumb(30)->Picture()->Width(), 0);
+    EXPECT_EQ(ErrorsOf(log, broken), 1);
 }
 
 TEST_F(ThumbnailStripTest, BoxesAndScrollRange) {
@@ -233,7 +271,7 @@ TEST_F(ThumbnailStripTest, JpegThumbnailsAreDecodedOnlyWhenDrawn) {
     ASSERT_EQ(frmMain->intThumbCount, 300);
     EXPECT_EQ(decodedAtMessage, 0);
     for (int i = 0; i < 300; ++i)
-        ASSERT_EQ(frmMain->imgThumb[i]->Picture()->Width(), 2000);  // the size comes from the header
+        ASSERT_EQ(frmMain->Strip.Thumb(i)->Picture()->Width(), 2000);  // the size comes from the header
 
     // Drawn: only the thumbnails in the visible part of the strip.
     QScrollArea* strip = frmMain->scbGrh;

@@ -16,47 +16,12 @@ screen_watch=$3
 count=${4:-12}
 source "$(dirname "$0")/session.sh"
 start_x
+source "$(dirname "$0")/strip_watch.sh"
 
 rss_mib() { awk '/VmRSS/{print int($2/1024)}' "/proc/$app/status"; }
 
-# One screen watcher for the whole run: a question costs no start-up.
-coproc WATCH { "$screen_watch"; }
-pids+=($WATCH_PID)
-ask() {
-  echo "$*" >&"${WATCH[1]}"
-  local reply
-  read -r reply <&"${WATCH[0]}" || fail "the screen watcher ended"
-  echo "$reply"
-}
-
 prepare_photos "$bin_dir" "$make_photos" "$count"
 time_djpeg
-
-# Starts the program and puts the keyboard focus in its file list.
-start_viewer() {
-  start_program "$prog/quimbly" || fail "main window did not appear"
-  read -r mx my mw mh < <(client_geometry "$main")
-  # Thumbnails sit in the strip above the 22-pixel status bar; the strip is 152 high.
-  strip_top=$((my + mh - 22 - 152))
-  background=$(ask pixel "$((mx + mw / 2)),$((strip_top + 3))")
-  xdotool windowactivate --sync "$main" >/dev/null 2>&1 || true
-  xdotool key Tab Tab
-}
-
-# Waits until the strip, scrolled by OFFSET pixels, shows it: every thumbnail
-# whose centre is in view shows its picture there, and the gaps after the
-# thumbnails in view show the background (an earlier page, or an earlier
-# strip, has pictures there: a page is no multiple of the 168-pixel pitch).
-page_drawn() {  # OFFSET SHOWN
-  local centres=() gaps=() j x
-  for j in $(seq 0 $(($2 - 1))); do
-    x=$((8 + 168 * j + 80 - $1))
-    [ "$x" -ge 0 ] && [ "$x" -lt "$mw" ] && centres+=("$((mx + x)),$((strip_top + 8 + 60))")
-    x=$((168 * (j + 1) + 4 - $1))
-    [ "$x" -ge 0 ] && [ "$x" -lt "$mw" ] && gaps+=("$((mx + x)),$((strip_top + 8 + 60))")
-  done
-  [ "$(ask drawn 120 "$background" "${centres[@]}" / "${gaps[@]}")" = ok ]
-}
 
 # The program's own work in a visit: from each input (a selection, a page
 # turn) until the page it shows is drawn, summed; the script's own steps in
@@ -94,10 +59,7 @@ select_and_page_through() {  # SHOWN KEY...
     offset=$((offset + mw))
     [ "$offset" -gt "$last" ] && offset=$last
     sent=$(now)
-    # A click in the trough just left of the scroll bar's right arrow, right
-    # of the handle until the end is near: one page on. (xdotool sleeps
-    # 100 ms after a click unless told otherwise.)
-    xdotool mousemove $((mx + mw - 18)) $((strip_top + 152 - 8)) click --delay 0 1
+    click_page_on
     page_drawn "$offset" "$shown" || fail "the strip scrolled by $offset was not drawn"
     count_since "$sent"
   done
