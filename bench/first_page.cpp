@@ -52,7 +52,6 @@ namespace {
 
 using namespace bench;
 
-constexpr int kPageThumbnails = 7;  // a 1280-pixel window shows 7 boxes of 168 pixels
 
 // Selects names as the user does in the file list; the time until the page in
 // view is painted, or a negative figure when it never is.
@@ -81,21 +80,13 @@ int RunSession(const QString& phase, const QString& folder, int count, int& argc
     THeadlessProgram program(argc, argv, qgetenv("XDG_CACHE_HOME"));
     QTemporaryDir programFolder;
     StartUp(TestEngine(), {programFolder.path() + u'/', {}});
-    frmMain->show();  // the strip paints only in a shown window
-    // After the first showing, which places the window by its own bounds.
-    frmMain->SetBounds(0, 0, 1280, 800);
+    ShowMainWindowAt1280x800();
     frmMain->trvDir->SetCurrentFolder(folder);
     const QStringList names = bench::PhotoFileNames(count);
     TPaintWatch paints;
     bool ok = TurnUntil([&] { return frmMain->lstFile->count() >= count; });
     TurnFor(200);  // start-up settles
-    // Figures of a smaller page would flatter the program.
-    const int shown = frmMain->scbGrh->viewport()->width();
-    if (shown < kPageThumbnails * 168 - 8) {
-        std::fprintf(stderr, "bench_first_page: the strip shows %d pixels, less than %d thumbnails\n", shown,
-                     kPageThumbnails);
-        ok = false;
-    }
+    ok = ok && StripShowsAFullPage("bench_first_page");
     if (ok && phase == QStringLiteral("first")) {
         const double first = FirstPage(paints, names);
         ok = first > 0 && PageThrough(paints) && SettleAtTheStart() && FirstPage(paints, {names.first()}) > 0;

@@ -237,8 +237,9 @@ int main(int argc, char** argv) {
 
     QTemporaryDir programFolder;
     StartUp(TestEngine(), {programFolder.path() + u'/', {}});
-    frmMain->resize(1280, 800);
     frmMain->show();  // the strip paints only in a shown window
+    // After the first showing, which places the window by its own bounds.
+    frmMain->SetBounds(0, 0, 1280, 800);
     frmMain->trvDir->SetCurrentFolder(run.folder);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

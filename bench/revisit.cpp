@@ -139,14 +139,14 @@ int RunSession(const QString& phase, const QString& folder, int count, int& argc
     THeadlessProgram program(argc, argv, qgetenv("XDG_CACHE_HOME"));
     QTemporaryDir programFolder;
     StartUp(TestEngine(), {programFolder.path() + u'/', {}});
-    frmMain->resize(1280, 800);
-    frmMain->show();  // the strip paints only in a shown window
+    ShowMainWindowAt1280x800();
     Report("device_ratio", frmMain->devicePixelRatioF());
     frmMain->trvDir->SetCurrentFolder(folder);
     const QStringList names = bench::PhotoFileNames(count);
     TPaintWatch paints;
     bool ok = TurnUntil([&] { return frmMain->lstFile->count() >= count; });
     TurnFor(200);  // start-up settles
+    ok = ok && StripShowsAFullPage("bench_revisit");
     Report("start_mib", bench::StatusMiB("VmRSS"));
     if (ok && phase == QStringLiteral("first")) {
         ok = Visit(paints, {names}, "first_s");

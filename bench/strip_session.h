@@ -26,6 +26,25 @@ namespace bench {
 
 inline constexpr qint64 kLongestWaitMs = 600000;
 
+inline constexpr int kPageThumbnails = 7;  // a 1280-pixel window shows 7 boxes of 168 pixels
+
+// Shows the main window at 1280 x 800. The bounds are set after the first
+// showing, which places the window by its own.
+inline void ShowMainWindowAt1280x800() {
+    frmMain->show();  // the strip paints only in a shown window
+    frmMain->SetBounds(0, 0, 1280, 800);
+}
+
+// False, with a message, when the strip shows fewer than 7 boxes: the
+// figures of a smaller page would flatter the program.
+inline bool StripShowsAFullPage(const char* bench) {
+    const int shown = frmMain->scbGrh->viewport()->width();
+    if (shown >= kPageThumbnails * 168 - 8)
+        return true;
+    std::fprintf(stderr, "%s: the strip shows %d pixels, less than %d thumbnails\n", bench, shown, kPageThumbnails);
+    return false;
+}
+
 // Notes that a picture box painted, so that the strip is looked at only
 // then, and which boxes painted since Clear.
 class TPaintWatch : public QObject {
