@@ -31,7 +31,6 @@
 #include <QThread>
 #include <QTimer>
 #include <cstdio>
-#include <cstring>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -80,13 +79,9 @@ int RunSession(const QString& phase, const QString& folder, int count, int& argc
     THeadlessProgram program(argc, argv, qgetenv("XDG_CACHE_HOME"));
     QTemporaryDir programFolder;
     StartUp(TestEngine(), {programFolder.path() + u'/', {}});
-    ShowMainWindowAt1280x800();
-    frmMain->trvDir->SetCurrentFolder(folder);
     const QStringList names = bench::PhotoFileNames(count);
     TPaintWatch paints;
-    bool ok = TurnUntil([&] { return frmMain->lstFile->count() >= count; });
-    TurnFor(200);  // start-up settles
-    ok = ok && StripShowsAFullPage("bench_first_page");
+    bool ok = ShowFolder(folder, count, "bench_first_page");
     if (ok && phase == QStringLiteral("first")) {
         const double first = FirstPage(paints, names);
         ok = first > 0 && PageThrough(paints) && SettleAtTheStart() && FirstPage(paints, {names.first()}) > 0;
@@ -116,12 +111,7 @@ TRun* g_run = nullptr;
 void BM_FirstPage(benchmark::State& state) {
     const int pageFiles = std::min(kPageThumbnails, g_run->count);
     for (auto _ : state) {
-        QTemporaryDir home;
-        const QString cache = home.path() + QStringLiteral("/cache");
-        QDir().mkpath(cache);
-        QDir().mkpath(home.path() + QStringLiteral("/config"));
-        qputenv("XDG_CACHE_HOME", cache.toLocal8Bit());
-        qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toLocal8Bit());
+        const TSessionHome home;
         state.counters["load_before"] = LoadAverage();
         const double floorBefore = bench::LibjpegFloorSeconds(g_run->folder, pageFiles);
         auto figures = Session("first", g_run->folder, g_run->count);
@@ -150,10 +140,9 @@ BENCHMARK(BM_FirstPage)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterati
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 5 && std::strcmp(argv[1], "--session") == 0) {
+    if (const auto session = SessionArguments(argc, argv)) {
         int programArgc = 1;
-        return RunSession(QString::fromLatin1(argv[2]), QString::fromLocal8Bit(argv[3]), std::atoi(argv[4]),
-                          programArgc, argv);
+        return RunSession(session->phase, session->folder, session->count, programArgc, argv);
     }
     benchmark::Initialize(&argc, argv);
     QCoreApplication app(argc, argv);

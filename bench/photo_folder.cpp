@@ -35,6 +35,7 @@
 #include "app/startup.h"
 #include "bench/headless_program.h"
 #include "bench/photo_files.h"
+#include "bench/strip_session.h"
 #include "browser/frm_main.h"
 #include "browser/picture_window.h"
 #include "engine/decode_scheduler.h"
@@ -237,9 +238,7 @@ int main(int argc, char** argv) {
 
     QTemporaryDir programFolder;
     StartUp(TestEngine(), {programFolder.path() + u'/', {}});
-    frmMain->show();  // the strip paints only in a shown window
-    // After the first showing, which places the window by its own bounds.
-    frmMain->SetBounds(0, 0, 1280, 800);
+    bench::ShowMainWindowAt1280x800();
     frmMain->trvDir->SetCurrentFolder(run.folder);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

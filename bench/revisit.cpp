@@ -46,7 +46,6 @@
 #include <QThread>
 #include <QTimer>
 #include <cstdio>
-#include <cstring>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -139,14 +138,10 @@ int RunSession(const QString& phase, const QString& folder, int count, int& argc
     THeadlessProgram program(argc, argv, qgetenv("XDG_CACHE_HOME"));
     QTemporaryDir programFolder;
     StartUp(TestEngine(), {programFolder.path() + u'/', {}});
-    ShowMainWindowAt1280x800();
-    Report("device_ratio", frmMain->devicePixelRatioF());
-    frmMain->trvDir->SetCurrentFolder(folder);
     const QStringList names = bench::PhotoFileNames(count);
     TPaintWatch paints;
-    bool ok = TurnUntil([&] { return frmMain->lstFile->count() >= count; });
-    TurnFor(200);  // start-up settles
-    ok = ok && StripShowsAFullPage("bench_revisit");
+    bool ok = ShowFolder(folder, count, "bench_revisit");
+    Report("device_ratio", frmMain->devicePixelRatioF());
     Report("start_mib", bench::StatusMiB("VmRSS"));
     if (ok && phase == QStringLiteral("first")) {
         ok = Visit(paints, {names}, "first_s");
@@ -183,12 +178,7 @@ double FolderMiB(const QString& folder) {
 
 void BM_Revisit(benchmark::State& state) {
     for (auto _ : state) {
-        QTemporaryDir home;
-        const QString cache = home.path() + QStringLiteral("/cache");
-        QDir().mkpath(cache);
-        QDir().mkpath(home.path() + QStringLiteral("/config"));
-        qputenv("XDG_CACHE_HOME", cache.toLocal8Bit());
-        qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toLocal8Bit());
+        const TSessionHome home;
         state.counters["load_before"] = LoadAverage();
         double floorCpu = 0;
         const double floorBefore = bench::LibjpegFloorSeconds(g_run->folder, g_run->count, &floorCpu);
@@ -221,7 +211,7 @@ void BM_Revisit(benchmark::State& state) {
             state.counters[figure] = figures[figure];
         state.counters["device_ratio"] = figures["device_ratio"];
         state.counters["closed_over_drawn_mib"] = figures["closed_mib"] - figures["drawn_mib"];
-        state.counters["cache_mib"] = FolderMiB(cache);
+        state.counters["cache_mib"] = FolderMiB(home.Cache());
     }
     state.counters["files"] = g_run->count;
     qint64 fileBytes = 0;
@@ -236,10 +226,9 @@ BENCHMARK(BM_Revisit)->UseManualTime()->Unit(benchmark::kMillisecond)->Iteration
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 5 && std::strcmp(argv[1], "--session") == 0) {
+    if (const auto session = SessionArguments(argc, argv)) {
         int programArgc = 1;
-        return RunSession(QString::fromLatin1(argv[2]), QString::fromLocal8Bit(argv[3]), std::atoi(argv[4]),
-                          programArgc, argv);
+        return RunSession(session->phase, session->folder, session->count, programArgc, argv);
     }
     benchmark::Initialize(&argc, argv);
     QCoreApplication app(argc, argv);

@@ -4,22 +4,30 @@
 // its figures written as "name value" lines that the benchmark's process reads.
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QProcess>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSet>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "browser/frm_main.h"
+#include "toolkit/directory_list_box.h"
+#include "toolkit/file_list_box.h"
 #include "toolkit/image.h"
 
 namespace bench {
@@ -33,16 +41,6 @@ inline constexpr int kPageThumbnails = 7;  // a 1280-pixel window shows 7 boxes 
 inline void ShowMainWindowAt1280x800() {
     frmMain->show();  // the strip paints only in a shown window
     frmMain->SetBounds(0, 0, 1280, 800);
-}
-
-// False, with a message, when the strip shows fewer than 7 boxes: the
-// figures of a smaller page would flatter the program.
-inline bool StripShowsAFullPage(const char* bench) {
-    const int shown = frmMain->scbGrh->viewport()->width();
-    if (shown >= kPageThumbnails * 168 - 8)
-        return true;
-    std::fprintf(stderr, "%s: the strip shows %d pixels, less than %d thumbnails\n", bench, shown, kPageThumbnails);
-    return false;
 }
 
 // Notes that a picture box painted, so that the strip is looked at only
@@ -108,6 +106,23 @@ inline void TurnFor(int ms) {
     loop.exec();
 }
 
+// The main window at 1280 x 800 listing folder's count photos, start-up
+// settled. False, with a message, when the list never fills or the strip
+// shows fewer than 7 boxes: the figures of a smaller page would flatter the
+// program.
+inline bool ShowFolder(const QString& folder, int count, const char* bench) {
+    ShowMainWindowAt1280x800();
+    frmMain->trvDir->SetCurrentFolder(folder);
+    if (!TurnUntil([&] { return frmMain->lstFile->count() >= count; }))
+        return false;
+    TurnFor(200);  // start-up settles
+    const int shown = frmMain->scbGrh->viewport()->width();
+    if (shown >= kPageThumbnails * 168 - 8)
+        return true;
+    std::fprintf(stderr, "%s: the strip shows %d pixels, less than %d thumbnails\n", bench, shown, kPageThumbnails);
+    return false;
+}
+
 // Every thumbnail whose centre is in view shows its picture there.
 inline bool PageDrawn(QScrollArea& strip) {
     const QImage shot = strip.viewport()->grab().toImage();
@@ -166,6 +181,36 @@ inline std::map<std::string, double> Session(const char* phase, const QString& f
     }
     return figures;
 }
+
+// What a session's process was started with: "--session PHASE FOLDER COUNT"
+// (see Session); nothing when this is the benchmark's own process.
+struct TSessionArguments {
+    QString phase;
+    QString folder;
+    int count = 0;
+};
+
+inline std::optional<TSessionArguments> SessionArguments(int argc, char** argv) {
+    if (argc != 5 || std::strcmp(argv[1], "--session") != 0)
+        return std::nullopt;
+    return TSessionArguments{QString::fromLatin1(argv[2]), QString::fromLocal8Bit(argv[3]), std::atoi(argv[4])};
+}
+
+// Empty cache and config folders for the sessions of one run, through
+// XDG_CACHE_HOME and XDG_CONFIG_HOME, removed with it.
+class TSessionHome {
+public:
+    TSessionHome() {
+        QDir().mkpath(Cache());
+        QDir().mkpath(home_.path() + QStringLiteral("/config"));
+        qputenv("XDG_CACHE_HOME", QFile::encodeName(Cache()));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(home_.path() + QStringLiteral("/config")));
+    }
+    QString Cache() const { return home_.path() + QStringLiteral("/cache"); }
+
+private:
+    QTemporaryDir home_;
+};
 
 inline double LoadAverage() {
     std::ifstream file("/proc/loadavg");

@@ -19,7 +19,6 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <cstdio>
-#include <cstring>
 
 #include "app/startup.h"
 #include "bench/headless_program.h"
@@ -41,13 +40,9 @@ int RunSession(const QString& folder, int count, int& argc, char** argv) {
     THeadlessProgram program(argc, argv, qgetenv("XDG_CACHE_HOME"));
     QTemporaryDir programFolder;
     StartUp(TestEngine(), {programFolder.path() + u'/', {}});
-    frmMain->resize(1280, 800);
-    frmMain->show();
-    frmMain->trvDir->SetCurrentFolder(folder);
     const QStringList names = bench::PhotoFileNames(count);
     TPaintWatch paints;
-    bool ok = TurnUntil([&] { return frmMain->lstFile->count() >= count; });
-    TurnFor(200);
+    bool ok = ShowFolder(folder, count, "bench_tagged_first_visit");
     QElapsedTimer timer;
     timer.start();
     const double cpuStart = bench::ProcessCpuSeconds();
@@ -94,11 +89,7 @@ TRun* g_run = nullptr;
 
 // One first visit of folder with empty cache and config folders.
 std::map<std::string, double> FirstVisit(const QString& folder, int count) {
-    QTemporaryDir home;
-    QDir().mkpath(home.path() + QStringLiteral("/cache"));
-    QDir().mkpath(home.path() + QStringLiteral("/config"));
-    qputenv("XDG_CACHE_HOME", (home.path() + QStringLiteral("/cache")).toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toLocal8Bit());
+    const TSessionHome home;
     return Session("first", folder, count);
 }
 
@@ -131,9 +122,9 @@ BENCHMARK(BM_TaggedFirstVisit)->UseManualTime()->Unit(benchmark::kMillisecond)->
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 5 && std::strcmp(argv[1], "--session") == 0) {
+    if (const auto session = SessionArguments(argc, argv)) {
         int programArgc = 1;
-        return RunSession(QString::fromLocal8Bit(argv[3]), std::atoi(argv[4]), programArgc, argv);
+        return RunSession(session->folder, session->count, programArgc, argv);
     }
     benchmark::Initialize(&argc, argv);
     QCoreApplication app(argc, argv);
