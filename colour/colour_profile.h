@@ -26,8 +26,8 @@ public:
     static TColourProfilePtr Srgb();
     // Its identity.
     static const QByteArray& SrgbId();
-    // Adobe RGB (1998) as its specification gives it (primaries, D65 white,
-    // gamma 563/256), made by lcms2: the colours of a camera's JPEG whose
+    // Adobe RGB (1998) from its published primaries, D65 white and
+    // gamma 563/256, made by lcms2: the colours of a camera's JPEG whose
     // Exif says so without a profile. Null when lcms2 cannot make it.
     static TColourProfilePtr AdobeRgb();
 
