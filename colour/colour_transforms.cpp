@@ -88,11 +88,6 @@ std::uint64_t TColourTransforms::Generation() const {
     return generation_;
 }
 
-bool TColourTransforms::ConvertsUntagged() const {
-    std::lock_guard lock(mutex_);
-    return target_ != srgb_;
-}
-
 TColourTransformPtr TColourTransforms::From(const TColourProfile& source) {
     std::lock_guard lock(mutex_);
     return FromLocked(source);

@@ -60,13 +60,11 @@ public:
     // Counts the target's changes: what was converted under another count is
     // not kept.
     std::uint64_t Generation() const;
-    // Whether the target is other than sRGB: pictures without a profile, which
-    // are sRGB, are then converted too.
-    bool ConvertsUntagged() const;
 
     // From source to the target; null when lcms2 cannot make it.
     TColourTransformPtr From(const TColourProfile& source);
-    // From sRGB to the target; null while the target is sRGB.
+    // From sRGB to the target, which pictures without a profile are converted
+    // through; null while the target is sRGB.
     TColourTransformPtr FromUntagged();
 
 private:

@@ -10,17 +10,12 @@
 #include "engine/box_paint.h"
 #include "errors/exceptions.h"
 #include "picture/jpeg_colour.h"
+#include "picture/jpeg_decoder.h"
 #include "picture/jpeg_image.h"
 #include "engine/picture_engine.h"
 #include "engine/thumbnail_render.h"
 #include "picture/picture.h"
 #include "drawing/stretch_draw.h"
-
-extern "C" {
-#include <cstdio>
-#include <jerror.h>
-#include <jpeglib.h>
-}
 
 TBoxRender::TBoxRender(TPictureEngine& engine, std::function<void()> repaint)
     : engine_(engine), repaint_(std::move(repaint)) {}
@@ -162,7 +157,7 @@ bool TBoxRender::Obtain(TJPEGImage& jpeg, const QRect& placement, const QRect& v
     renderedColours_ = colours;
     jpeg.NoteDrawn();  // may raise the decoding error: nothing is drawn in this paint
     if (std::exchange(refused_, false))
-        throw EJPEG(JPEGErrorMessage(JERR_OUT_OF_MEMORY));  // this box's own failure, once
+        throw EJPEG(JPEGOutOfMemoryMessage());  // this box's own failure, once
     return true;
 }
 

@@ -467,6 +467,14 @@ QString JPEGErrorMessage(int messageCode) {
     return QStringLiteral("JPEG エラー #%1").arg(messageCode);
 }
 
+namespace {
+const QString kOutOfMemoryMessage = JPEGErrorMessage(JERR_OUT_OF_MEMORY);
+}  // namespace
+
+const QString& JPEGOutOfMemoryMessage() {
+    return kOutOfMemoryMessage;
+}
+
 void RaiseJPEGError(int messageCode) {
     throw EJPEG(JPEGErrorMessage(messageCode));
 }

@@ -111,6 +111,9 @@ void DecodeJPEG(const std::uint8_t* data, std::size_t size, TJPEGPixelFormat for
 
 // The message of a JPEG decoding failure: "JPEG エラー #" and libjpeg's code.
 QString JPEGErrorMessage(int messageCode);
+// The message of memory refused (libjpeg's out-of-memory code), made at
+// start-up so that reporting a refused allocation needs no memory.
+const QString& JPEGOutOfMemoryMessage();
 // Raises EJPEG for a libjpeg message code.
 [[noreturn]] void RaiseJPEGError(int messageCode);
 // Raises EJPEG with libjpeg's code for a picture too big to handle.

@@ -193,8 +193,6 @@ private:
     std::uint8_t* current_ = nullptr;
 };
 
-// Made at start-up: reporting a refused allocation needs no memory.
-const QString kOutOfMemory = JPEGErrorMessage(JERR_OUT_OF_MEMORY);
 const TBitmapImagePtr kNoPixels = std::make_shared<const TBitmapImage>();
 
 // The message of the exception being handled.
@@ -204,11 +202,11 @@ QString CurrentErrorMessage() {
     } catch (const Exception& error) {
         return error.Message();
     } catch (const std::bad_alloc&) {
-        return kOutOfMemory;
+        return JPEGOutOfMemoryMessage();
     } catch (const std::exception& error) {
         return QString::fromLocal8Bit(error.what());
     } catch (...) {
-        return kOutOfMemory;
+        return JPEGOutOfMemoryMessage();
     }
 }
 
@@ -219,7 +217,7 @@ bool FailsForTheMoment() {
     try {
         throw;
     } catch (const Exception& error) {
-        return error.Message() == kOutOfMemory || error.Message() == readError;
+        return error.Message() == JPEGOutOfMemoryMessage() || error.Message() == readError;
     } catch (...) {
         return true;
     }

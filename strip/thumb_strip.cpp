@@ -185,15 +185,14 @@ void TThumbStrip::ViewChanged(const QScrollArea& view) {
         // The whole page is queued before a worker takes any of it, so that
         // the page ahead never starts first. Right to left: the scheduler
         // takes the newest first among equals, so the leftmost box is decoded
-        // first.
+        // first. The boxes stand in one row, so those in view are a run.
         const TDecodeScheduler::THold hold(engine_.Scheduler());
-        for (std::int32_t i = count - 1; i >= 0; --i)
-            if (within(i, visible))
-                imgThumb[static_cast<std::size_t>(i)]->AskForPixels(true);
+        for (std::int32_t i = endInView_ - 1; i >= firstInView_; --i)
+            imgThumb[static_cast<std::size_t>(i)]->AskForPixels(true);
     }
     for (std::int32_t i = count - 1; i >= 0; --i) {
         TImage* box = imgThumb[static_cast<std::size_t>(i)];
-        if (!box || within(i, visible))
+        if (!box || (i >= firstInView_ && i < endInView_))
             continue;
         if (within(i, ahead)) {
             Read(i);

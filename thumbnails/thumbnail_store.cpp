@@ -141,11 +141,11 @@ int TThumbnailStore::FolderFd(bool create) {
     const QByteArray home = folder_.left(above).isEmpty() ? QByteArray("/") : folder_.left(above);
     const QByteArray ownName = folder_.mid(above + 1, slash - above - 1);
     const QByteArray leafName = folder_.mid(slash + 1);
-    if (create)
+    if (create) {
         for (qsizetype at = home.indexOf('/', 1); at != -1; at = home.indexOf('/', at + 1))
             ::mkdir(home.left(at).constData(), 0700);
-    if (create)
         ::mkdir(home.constData(), 0700);
+    }
     const int homeFd = RetryOnInterrupt([&] { return ::open(home.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
     if (homeFd < 0) {
         refused_ = create;  // nowhere to make it

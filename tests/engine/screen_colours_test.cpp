@@ -146,10 +146,10 @@ TEST_F(ScreenColours, EveryBoxFollowsTheScreensProfileAndDrawsAgainWhenItChanges
 TEST_F(ScreenColours, NoProfileOrTheSameOneAgainChangesNothing) {
     TPictureEngine engine(Settings());
     EXPECT_FALSE(engine.SetScreenProfile({}));
-    EXPECT_FALSE(engine.Colours().ConvertsUntagged());
+    EXPECT_EQ(engine.Colours().FromUntagged(), nullptr);
     EXPECT_FALSE(engine.SetScreenProfile(QByteArray(300, '\0')));
     EXPECT_TRUE(engine.SetScreenProfile(AdobeRgbProfile()));
-    EXPECT_TRUE(engine.Colours().ConvertsUntagged());
+    EXPECT_NE(engine.Colours().FromUntagged(), nullptr);
     EXPECT_FALSE(engine.SetScreenProfile(AdobeRgbProfile()));
     EXPECT_TRUE(engine.SetScreenProfile({}));
     EXPECT_EQ(engine.Colours().TargetId(), TColourProfile::SrgbId());
