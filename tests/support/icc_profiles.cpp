@@ -34,18 +34,7 @@ QByteArray RgbProfile(const cmsCIExyYTRIPLE& primaries, cmsToneCurve* curve) {
 
 constexpr cmsCIExyYTRIPLE kP3 = {{0.680, 0.320, 1.0}, {0.265, 0.690, 1.0}, {0.150, 0.060, 1.0}};
 
-}  // namespace
-
-QByteArray DisplayP3Profile() {
-    return RgbProfile(kP3, SrgbCurve());
-}
-
-QByteArray AdobeRgbProfile() {
-    return RgbProfile({{0.6400, 0.3300, 1.0}, {0.2100, 0.7100, 1.0}, {0.1500, 0.0600, 1.0}},
-                      cmsBuildGamma(nullptr, 563.0 / 256.0));
-}
-
-QByteArray LargeDisplayP3Profile() {
+QByteArray MakeLargeDisplayP3Profile() {
     // 3 curves of 20000 16-bit entries: about 120 KB, two APP2 segments.
     cmsToneCurve* smooth = SrgbCurve();
     constexpr int kEntries = 20000;
@@ -63,12 +52,38 @@ QByteArray LargeDisplayP3Profile() {
     return Saved(profile);
 }
 
-QByteArray GreyProfile() {
+QByteArray MakeGreyProfile() {
     cmsCIExyY white = kD65;
     cmsToneCurve* curve = cmsBuildGamma(nullptr, 2.2);
     cmsHPROFILE profile = cmsCreateGrayProfile(&white, curve);
     cmsFreeToneCurve(curve);
     return Saved(profile);
+}
+
+}  // namespace
+
+// lcms2 writes the time of making into a profile's header, so each is made
+// once: two calls a second apart would otherwise give two profiles.
+
+QByteArray DisplayP3Profile() {
+    static const QByteArray bytes = RgbProfile(kP3, SrgbCurve());
+    return bytes;
+}
+
+QByteArray AdobeRgbProfile() {
+    static const QByteArray bytes = RgbProfile({{0.6400, 0.3300, 1.0}, {0.2100, 0.7100, 1.0}, {0.1500, 0.0600, 1.0}},
+                                               cmsBuildGamma(nullptr, 563.0 / 256.0));
+    return bytes;
+}
+
+QByteArray LargeDisplayP3Profile() {
+    static const QByteArray bytes = MakeLargeDisplayP3Profile();
+    return bytes;
+}
+
+QByteArray GreyProfile() {
+    static const QByteArray bytes = MakeGreyProfile();
+    return bytes;
 }
 
 QByteArray IccChunk(int sequence, int count, const QByteArray& piece) {
